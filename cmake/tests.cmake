@@ -1,0 +1,18 @@
+# One GoogleTest binary per layer; every .cpp under tests/<layer> joins it.
+if(RETRACE_TESTS)
+  enable_testing()
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+  foreach(layer pc program run music)
+    file(GLOB_RECURSE layer_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${layer}/*.cpp)
+    if(layer_sources)
+      add_executable(${layer}_tests ${layer_sources})
+      target_include_directories(${layer}_tests PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+      target_compile_options(${layer}_tests PRIVATE ${RETRACE_WARNINGS})
+      target_compile_definitions(${layer}_tests PRIVATE
+        RETRACE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" RETRACE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+      target_link_libraries(${layer}_tests PRIVATE retrace_host GTest::gtest GTest::gtest_main)
+      gtest_discover_tests(${layer}_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${layer})
+    endif()
+  endforeach()
+endif()

@@ -1,0 +1,67 @@
+// Entry: give back the memory we do not occupy, then decide from the command
+// tail alone whether to run the intro.
+#include "intro.h"
+
+#include "../platform/hw.h"
+#include "dos_services.h"
+
+namespace {
+
+// "Intro skipped", line feed, carriage return, and DOS's terminator.
+const char skip_message[] = "Intro skipped\n\r$";
+
+constexpr uint16_t kTailText = 0x81;
+constexpr uint8_t kCarriageReturn = 0x0D;
+
+void release_unused_memory() {
+    hw::regs r{};
+    r.set_ah(kDosResizeBlock);
+    r.es = hw::psp_segment();
+    r.bx = hw::image_paragraphs();
+    hw::interrupt(kDosInterrupt, r);  // the result is of no consequence
+}
+
+// Reads exactly the four tail bytes 81h-84h, in order, stopping at the first
+// that lets the intro run.
+bool tail_asks_to_skip() {
+    const hw::far_ptr psp{0, hw::psp_segment()};
+    if (hw::far_read8(psp, kTailText) == kCarriageReturn) return false;
+    if (hw::far_read8(psp, kTailText + 1) != '/') return false;
+    const uint8_t n = hw::far_read8(psp, kTailText + 2);
+    if (n != 'n' && n != 'N') return false;
+    const uint8_t i = hw::far_read8(psp, kTailText + 3);
+    return i == 'i' || i == 'I';
+}
+
+[[noreturn]] void skip_intro() {
+    hw::regs r{};
+    const hw::far_ptr message = hw::near_address(skip_message);
+    r.set_ah(kDosPrintString);
+    r.ds = message.segment;
+    r.dx = message.offset;
+    hw::interrupt(kDosInterrupt, r);
+    terminate(0);
+}
+
+}  // namespace
+
+void set_video_mode(uint8_t mode) {
+    hw::regs r{};
+    r.ax = mode;  // AH = 00h: set video mode
+    hw::interrupt(kBiosVideoInterrupt, r);
+}
+
+void terminate(uint8_t return_code) {
+    hw::regs r{};
+    r.set_ah(kDosTerminate);
+    r.set_al(return_code);
+    hw::interrupt(kDosInterrupt, r);
+    for (;;) {
+    }
+}
+
+void program_entry() {
+    release_unused_memory();
+    if (tail_asks_to_skip()) skip_intro();
+    run_intro();
+}

@@ -1,0 +1,15 @@
+// The bounce of the upper area, the raster line on its top edge and the two
+// frame lines around the scroller.
+#pragma once
+
+#include <stdint.h>
+
+extern uint16_t bounce_position;
+extern uint16_t bounce_value;
+extern uint16_t previous_bounce;
+extern uint16_t start_address;
+extern uint16_t raster_line_offset;
+
+void step_bounce();
+void step_raster_line();
+void draw_frame_lines();

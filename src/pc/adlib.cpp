@@ -1,0 +1,100 @@
+#include "adlib.h"
+
+#include <adplug/nemuopl.h>
+
+#include <algorithm>
+
+namespace pc {
+
+namespace {
+constexpr uint8_t kTimer1Preset = 0x02;
+constexpr uint8_t kTimer2Preset = 0x03;
+constexpr uint8_t kTimerControl = 0x04;
+constexpr uint8_t kIrqReset = 0x80;       // 04h bit 7
+constexpr uint8_t kMaskTimer1 = 0x40;     // 04h bit 6
+constexpr uint8_t kMaskTimer2 = 0x20;     // 04h bit 5
+constexpr uint8_t kStartTimer2 = 0x02;    // 04h bit 1
+constexpr uint8_t kStartTimer1 = 0x01;    // 04h bit 0
+constexpr uint8_t kStatusIrq = 0x80;
+constexpr uint8_t kStatusTimer1 = 0x40;
+constexpr uint8_t kStatusTimer2 = 0x20;
+// The low status bits of a YM3812 read 110b (an OPL3 reads 000b there).
+constexpr uint8_t kStatusChipBits = 0x06;
+constexpr dots kNever = ~dots(0);
+}  // namespace
+
+Adlib::Adlib() : opl_(std::make_unique<CNemuopl>(int(kOplSampleHz))) {
+    opl_->init();
+    t1_.step = microseconds(80);
+    t2_.step = microseconds(320);
+}
+
+Adlib::~Adlib() = default;
+
+void Adlib::update_timers(dots now) {
+    for (Timer* t : {&t1_, &t2_}) {
+        if (!t->running) continue;
+        const dots period = t->step * (256u - t->preset);
+        if (now >= t->overflow_time()) {
+            // The counter reloads its preset at each overflow and runs on.
+            const dots overflows = (now - t->started) / period;
+            t->started += overflows * period;
+            if (!t->masked) t->flag = true;
+        }
+    }
+}
+
+uint8_t Adlib::status(dots now) {
+    update_timers(now);
+    uint8_t s = kStatusChipBits;
+    if (t1_.flag) s |= kStatusTimer1;
+    if (t2_.flag) s |= kStatusTimer2;
+    if (t1_.flag || t2_.flag) s |= kStatusIrq;
+    return s;
+}
+
+dots Adlib::next_status_change(dots now) const {
+    dots next = kNever;
+    for (const Timer* t : {&t1_, &t2_}) {
+        if (t->running && !t->masked && !t->flag) next = std::min(next, t->overflow_time());
+    }
+    return next > now ? next : now + 1;
+}
+
+void Adlib::write_data(uint8_t value, dots now) {
+    update_timers(now);
+    if (on_write) on_write(now, index_, value);
+    switch (index_) {
+    case kTimer1Preset: t1_.preset = value; return;
+    case kTimer2Preset: t2_.preset = value; return;
+    case kTimerControl:
+        if (value & kIrqReset) {
+            t1_.flag = t2_.flag = false;
+            return;
+        }
+        t1_.masked = value & kMaskTimer1;
+        t2_.masked = value & kMaskTimer2;
+        if (t1_.masked) t1_.flag = false;
+        if (t2_.masked) t2_.flag = false;
+        for (auto [t, bit] : {std::pair{&t1_, kStartTimer1}, std::pair{&t2_, kStartTimer2}}) {
+            const bool start = value & bit;
+            if (start) t->started = now;  // starting loads the preset
+            t->running = start;
+        }
+        return;
+    default:
+        opl_->write(index_, value);
+    }
+}
+
+void Adlib::generate(int16_t* out, size_t frames) {
+    constexpr size_t kChunk = 512;
+    while (frames > 0) {
+        const size_t n = std::min(frames, kChunk);
+        opl_->update(out, int(n));
+        out += 2 * n;
+        frames -= n;
+    }
+}
+
+}  // namespace pc

@@ -1,0 +1,66 @@
+// The AdLib card: a YM3812 (OPL2) at ports 388h/389h.
+//
+// Ports:
+//   388h  write: register index      read: status
+//         status bit 7 = IRQ (either timer flag), bit 6 = timer 1 overflow,
+//         bit 5 = timer 2 overflow
+//   389h  write: data for the selected register
+// Timer registers (handled here; the sound chip emulator has none):
+//   02h  timer 1 preset, counts up in 80 us steps, overflows after 256 - preset
+//   03h  timer 2 preset, 320 us steps
+//   04h  bit 7: reset both flags (other bits ignored); otherwise
+//        bit 6 masks timer 1, bit 5 masks timer 2, bit 0 starts/stops
+//        timer 1, bit 1 starts/stops timer 2
+// Every other write goes to the OPL emulator (AdPlug's Nuked OPL3 in OPL2
+// use), whose output is 49,716 Hz stereo.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "clock.h"
+
+class Copl;
+
+namespace pc {
+
+class Adlib {
+public:
+    static constexpr uint16_t kIndexPort = 0x388;
+    static constexpr uint16_t kDataPort = 0x389;
+
+    Adlib();
+    ~Adlib();
+
+    uint8_t status(dots now);
+    // The first dot after `now` at which the status can change (a running
+    // timer overflowing), or ~0 when nothing will change.
+    dots next_status_change(dots now) const;
+    void write_index(uint8_t index) { index_ = index; }
+    void write_data(uint8_t value, dots now);
+
+    // Generates `frames` stereo samples of output into `out`.
+    void generate(int16_t* out, size_t frames);
+
+    // Every register write, in order, with its time (for captures).
+    std::function<void(dots when, uint8_t reg, uint8_t value)> on_write;
+
+private:
+    struct Timer {
+        uint8_t preset = 0;
+        bool running = false;
+        bool masked = false;
+        bool flag = false;
+        dots started = 0;
+        dots step = 0;  // dots per count
+        dots overflow_time() const { return started + step * (256u - preset); }
+    };
+    void update_timers(dots now);
+
+    std::unique_ptr<Copl> opl_;
+    uint8_t index_ = 0;
+    Timer t1_, t2_;
+};
+
+}  // namespace pc

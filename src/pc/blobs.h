@@ -1,0 +1,21 @@
+// The built-in files as the build embedded them (embedded_blobs.cpp, made by
+// tools/embed_blobs). The machine loads them into conventional memory behind
+// the program segment prefix, as DOS loads the far segments of the image.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "../platform/hw.h"
+
+namespace pc {
+
+struct BlobBytes {
+    const uint8_t* data;
+    size_t size;
+};
+
+constexpr int kBlobCount = 6;
+BlobBytes embedded_blob(hw::blob b);
+
+}  // namespace pc

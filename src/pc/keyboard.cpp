@@ -1,0 +1,26 @@
+#include "keyboard.h"
+
+#include "pic.h"
+
+namespace pc {
+
+namespace {
+constexpr uint8_t kOutputBufferFull = 0x01;
+constexpr uint8_t kSystemFlag = 0x04;  // set after a successful self-test
+}  // namespace
+
+uint8_t KeyboardController::in8(uint16_t port) {
+    if (port == kDataPort) {
+        output_full_ = false;
+        return data_;
+    }
+    return uint8_t(kSystemFlag | (output_full_ ? kOutputBufferFull : 0));
+}
+
+void KeyboardController::receive(uint8_t scan_code) {
+    data_ = scan_code;
+    output_full_ = true;
+    pic_.raise(kIrq);
+}
+
+}  // namespace pc

@@ -1,0 +1,37 @@
+// The 8042 keyboard controller, as far as a program that polls it sees it.
+//
+// Ports:
+//   60h  read: the last scan code received (set 1). The byte stays readable
+//        until the next one arrives; reading does not consume it.
+//   64h  read: status, bit 0 = output buffer full (a byte not yet read)
+// Every byte received raises IRQ 1.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+class Pic;
+
+class KeyboardController {
+public:
+    static constexpr uint16_t kDataPort = 0x60;
+    static constexpr uint16_t kStatusPort = 0x64;
+    static constexpr int kIrq = 1;
+
+    explicit KeyboardController(Pic& pic) : pic_(pic) {}
+
+    uint8_t in8(uint16_t port);
+
+    // A scan code from the keyboard (make code, or make | 80h for a break).
+    void receive(uint8_t scan_code);
+
+    uint8_t data() const { return data_; }
+
+private:
+    Pic& pic_;
+    uint8_t data_ = 0;
+    bool output_full_ = false;
+};
+
+}  // namespace pc
