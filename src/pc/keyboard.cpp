@@ -21,6 +21,7 @@ void KeyboardController::receive(uint8_t scan_code) {
     data_ = scan_code;
     output_full_ = true;
     pic_.raise(kIrq);
+    if (on_request) on_request();
 }
 
 }  // namespace pc

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace pc {
 
@@ -27,6 +28,10 @@ public:
     void receive(uint8_t scan_code);
 
     uint8_t data() const { return data_; }
+
+    // Called after a byte has raised IRQ 1 (the machine takes the request
+    // then, if it can).
+    std::function<void()> on_request;
 
 private:
     Pic& pic_;

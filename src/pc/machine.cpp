@@ -25,6 +25,7 @@ Machine::Machine(const MachineConfig& config)
     vga.on_frame = [this](const Frame& f) {
         if (on_frame) on_frame(f);
     };
+    keyboard.on_request = [this] { deliver_interrupts(); };
     install_bios_and_dos();
     load_program();
 }

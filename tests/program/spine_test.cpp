@@ -1,0 +1,228 @@
+// The program's spine on the emulated PC: the command tail, the start-up and
+// shutdown around the frame loop, the guards, the split screen and the
+// retrace wait.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "control/guards.h"
+#include "control/intro.h"
+#include "display/screen.h"
+#include "pc/door.h"
+#include "pc/machine.h"
+#include "support/program_fixture.h"
+
+namespace {
+
+constexpr uint8_t kGuarded[8] = {0x1F, 0x43, 0x67, 0x22, 0x23, 0x24, 0x2E, 0x2F};
+
+// One whole run of the program. `during` runs after each frame; the space
+// bar goes down after `frames` frames.
+struct RunResult {
+    int exit_code = -1;
+    std::string out;
+    std::array<hw::far_ptr, 256> vectors_before{}, vectors_after{};
+    uint8_t mask_before = 0, mask_after = 0;
+    uint8_t mode_after = 0;
+    size_t keyboard_buffer_after = 0;
+    uint64_t frames_seen = 0;
+};
+
+RunResult run_program(const std::string& tail, uint64_t frames = 5,
+                const std::function<void(pc::Machine&, const pc::Frame&)>& during = {}) {
+    pc::Machine m(pc::MachineConfig{.sound_card = false, .command_tail = tail});
+    RunResult r;
+    for (int v = 0; v < 256; ++v) r.vectors_before[v] = m.vector(uint8_t(v));
+    r.mask_before = m.pic.mask();
+    m.on_stdout = [&](const char* t, size_t n) { r.out.append(t, n); };
+    m.on_frame = [&](const pc::Frame& f) {
+        r.frames_seen = f.number;
+        if (during) during(m, f);
+        if (f.number == frames) m.keyboard.receive(0x39);
+    };
+    pc::attach_door(&m);
+    try {
+        program_entry();
+    } catch (const pc::ProgramExit& e) {
+        r.exit_code = e.code;
+    }
+    pc::attach_door(nullptr);
+    for (int v = 0; v < 256; ++v) r.vectors_after[v] = m.vector(uint8_t(v));
+    r.mask_after = m.pic.mask();
+    r.mode_after = m.vga.mode();
+    r.keyboard_buffer_after = m.keyboard_buffer_count();
+    return r;
+}
+
+bool same(hw::far_ptr a, hw::far_ptr b) { return a.offset == b.offset && a.segment == b.segment; }
+
+TEST(CommandTail, DecidesOnFourBytes) {
+    struct Case {
+        const char* tail;
+        bool skips;
+    };
+    const Case cases[] = {
+        {"", false},         {" /ni", true},      {" /NI", true},     {" /Ni", true},
+        {" /nI", true},      {"\t/ni", true},     {" /nifty", true},  {" /ni more words", true},
+        {"/ni", false},      {"  /ni", false},    {" /n", false},     {" /nx", false},
+        {" -ni", false},     {" ni", false},      {" /in", false},    {" /i", false},
+        {"x/ni", true},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = run_program(c.tail, 2);
+        EXPECT_EQ(r.exit_code, 0) << '"' << c.tail << '"';
+        if (c.skips) {
+            EXPECT_EQ(r.out, "Intro skipped\n\r") << '"' << c.tail << '"';
+            EXPECT_EQ(r.frames_seen, 0u) << "nothing else happens on the skip path";
+            EXPECT_EQ(r.mode_after, 0x03);
+        } else {
+            EXPECT_EQ(r.out, "") << '"' << c.tail << '"';
+            EXPECT_GE(r.frames_seen, 2u) << '"' << c.tail << '"';
+        }
+    }
+}
+
+TEST(CommandTail, SkipReadsNothingPastTheFourthByte) {
+    // A tail whose length byte disagrees with its text: only 81h-84h count.
+    pc::Machine m(pc::MachineConfig{.sound_card = false, .command_tail = " /ni"});
+    m.write8(pc::kPspSegment, 0x80, 0);
+    std::string out;
+    m.on_stdout = [&](const char* t, size_t n) { out.append(t, n); };
+    pc::attach_door(&m);
+    EXPECT_THROW(program_entry(), pc::ProgramExit);
+    pc::attach_door(nullptr);
+    EXPECT_EQ(out, "Intro skipped\n\r");
+}
+
+TEST(IntroRun, ShutdownHandsTheMachineBack) {
+    const RunResult r = run_program(" ", 30);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.mode_after, 0x03);
+    EXPECT_EQ(r.mask_after, r.mask_before);
+    for (int v = 0; v < 256; ++v) EXPECT_TRUE(same(r.vectors_after[v], r.vectors_before[v])) << "vector " << v;
+    EXPECT_EQ(r.keyboard_buffer_after, 0u) << "the space bar's code reached the BIOS and was flushed";
+}
+
+TEST(IntroRun, GuardsHoldDuringTheRun) {
+    bool checked = false;
+    const RunResult r = run_program(" ", 45, [&](pc::Machine& m, const pc::Frame& f) {
+        if (f.number != 40) return;  // past the card detection, inside the frame loop
+        checked = true;
+        EXPECT_EQ(m.pic.mask(), 0x02);
+        const hw::far_ptr first = m.vector(kGuarded[0]);
+        EXPECT_EQ(first.segment, hw::code_segment());
+        for (uint8_t v : kGuarded) {
+            EXPECT_TRUE(same(m.vector(v), first)) << "vector " << int(v);
+            hw::regs in{0x1234, 0x2345, 0x3456, 0x4567, 0x5678, 0x6789, 0x789A, 0x89AB, true};
+            hw::regs r = in;
+            m.software_interrupt(v, r);
+            EXPECT_EQ(std::memcmp(&r, &in, sizeof r), 0) << "INT " << int(v) << " changed registers";
+        }
+        // An installation check through the multiplex interrupt finds AL unchanged.
+        hw::regs mux{};
+        mux.ax = 0x1600;
+        m.software_interrupt(0x2F, mux);
+        EXPECT_EQ(mux.al(), 0x00);
+    });
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(r.exit_code, 0);
+}
+
+TEST(IntroRun, SpaceReleaseAndOtherKeysDoNotEnd) {
+    const RunResult r = run_program(" ", 20, [](pc::Machine& m, const pc::Frame& f) {
+        if (f.number == 3) m.keyboard.receive(0xB9);  // space released
+        if (f.number == 4) m.keyboard.receive(0x1E);  // 'a'
+    });
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_GE(r.frames_seen, 20u);
+}
+
+TEST(IntroRun, MemoryGivenBackToDos) {
+    pc::Machine m(pc::MachineConfig{.sound_card = false, .command_tail = " /ni"});
+    pc::attach_door(&m);
+    EXPECT_THROW(program_entry(), pc::ProgramExit);
+    pc::attach_door(nullptr);
+    EXPECT_EQ(m.program_block_paragraphs(), m.image_paragraphs());
+}
+
+// ------------------------------------------------------------------ screen
+
+class Screen : public ProgramTest {};
+
+TEST_F(Screen, SplitModeClearsAllPlanesAndLeavesMapMaskOpen) {
+    for (int p = 0; p < 4; ++p) machine().vga.set_plane_byte(p, uint16_t(12345 + p), 0x77);
+    enter_split_mode();
+    for (int p = 0; p < 4; ++p)
+        for (uint32_t o = 0; o < 65536; o += 97) ASSERT_EQ(machine().vga.plane_byte(p, uint16_t(o)), 0);
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(machine().vga.plane_byte(p, uint16_t(12345 + p)), 0);
+    EXPECT_EQ(machine().vga.seq(0x02) & 0x0F, 0x0F);
+    // The registers the split mode is made of.
+    EXPECT_EQ(machine().vga.seq(0x04), 0x06);
+    EXPECT_EQ(machine().vga.crtc(0x09), 0x00);
+    EXPECT_EQ(machine().vga.crtc(0x14), 0x00);
+    EXPECT_EQ(machine().vga.crtc(0x17), 0xE3);
+    EXPECT_EQ(machine().vga.crtc(0x11), 0x0E);
+    EXPECT_EQ(machine().vga.crtc(0x04), 0x55);
+    EXPECT_EQ(machine().vga.crtc(0x07), 0x0F);
+    EXPECT_EQ(machine().vga.crtc(0x18), 0xA0);
+}
+
+TEST_F(Screen, ByteAtOffsetPaintsFourPixels) {
+    enter_split_mode();
+    hw::out16(0x3C4, 0x0F02);
+    hw::vram_write8(7 * 80 + 5, 0x42);
+    for (int x = 0; x < 32; ++x) EXPECT_EQ(pixel(x, 7), (x >= 20 && x < 24) ? 0x42 : 0) << x;
+}
+
+TEST_F(Screen, SelectPixelPicksThePlane) {
+    enter_split_mode();
+    hw::out8(0x3C4, 0x02);
+    for (uint16_t x : {297, 298, 299, 300, 319}) {
+        const uint16_t off = select_pixel(x, 234);
+        EXPECT_EQ(off, 234 * 80 + x / 4);
+        EXPECT_EQ(machine().vga.seq(0x02), 1 << (x % 4));
+    }
+}
+
+TEST_F(Screen, WaitRetraceInsideARetraceWaitsForTheNextOne) {
+    wait_retrace();
+    const pc::dots first = machine().now();
+    EXPECT_EQ(first % pc::kDotsPerFrame, pc::dots(pc::kRetraceStartLine) * pc::kDotsPerLine);
+    wait_retrace();
+    EXPECT_EQ(machine().now() - first, pc::kDotsPerFrame);
+}
+
+TEST_F(Screen, StartAddressShowsFromTheNextFrame) {
+    enter_split_mode();
+    hw::out16(0x3C4, 0x0F02);
+    hw::vram_fill8(uint16_t(300 * 80), 0x11, 80);  // row 300
+    unblank_display();
+    wait_retrace();
+    set_start_address(300 * 80);  // frame k
+    const size_t k = frames.size();
+    wait_retrace();
+    wait_retrace();
+    ASSERT_GE(frames.size(), k + 2);
+    EXPECT_EQ(frames[k].pixels[0], 0) << "frame k still shows row 0 on scan line 0";
+    EXPECT_EQ(frames[k + 1].pixels[0], 0x11) << "frame k + 1 starts at row 300";
+    EXPECT_EQ(frames[k + 1].pixels[161 * 320], 0) << "the lower area shows row 0";
+}
+
+TEST_F(Screen, BlankedFrameIsBlack) {
+    enter_split_mode();
+    hw::out16(0x3C4, 0x0F02);
+    hw::vram_fill8(0, 0x22, 80 * 200);
+    wait_retrace();
+    wait_retrace();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.back().pixels[100 * 320 + 5], 0) << "blanked: the overscan colour";
+    unblank_display();
+    wait_retrace();
+    EXPECT_EQ(frames.back().pixels[170 * 320 + 5], 0x22);
+}
+
+}  // namespace
