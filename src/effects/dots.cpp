@@ -1,11 +1,224 @@
-// Placeholder until the dot field lands.
+// The dot field. The whole field moves one step in a common direction; a dot
+// takes part in a step only when its countdown ends at 0, which gives each
+// speed its own cadence. Drawing tests the byte under the dot through Read
+// Map Select, so the dots stay behind whatever the other effects drew.
 #include "dots.h"
 
-uint16_t dot_direction;
-uint16_t dot_step_count;
-uint16_t dot_pattern_index;
+#include "../display/vga_ports.h"
+#include "../platform/hw.h"
+#include "bounce.h"
 
-void set_dot_colours() {}
-void step_dots() {}
-void move_dots() {}
-void draw_dots() {}
+// Even dots start at 5i, odd ones at 375 - 5i, so the two halves cross.
+uint16_t dot_x[kDotCount] = {
+    0,   370, 10,  360, 20,  350, 30,  340, 40,  330,
+    50,  320, 60,  310, 70,  300, 80,  290, 90,  280,
+    100, 270, 110, 260, 120, 250, 130, 240, 140, 230,
+    150, 220, 160, 210, 170, 200, 180, 190, 190, 180,
+    200, 170, 210, 160, 220, 150, 230, 140, 240, 130,
+    250, 120, 260, 110, 270, 100, 280, 90,  290,
+};
+
+uint16_t dot_y[kDotCount] = {
+    215, 235, 255, 30,  40,  50,  60,  70,  80,  90,
+    100, 110, 120, 130, 140, 150, 160, 170, 180, 190,
+    200, 210, 220, 230, 240, 250, 260, 270, 280, 290,
+    300, 310, 320, 330, 340, 350, 358, 340, 245, 225,
+    25,  35,  45,  55,  65,  75,  85,  95,  105, 115,
+    125, 135, 145, 155, 165, 175, 185, 195, 205,
+};
+
+// (i mod 10) + 1.
+uint16_t dot_speed[kDotCount] = {
+    1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
+    1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
+    1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
+    1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
+    1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
+    1, 2, 3, 4, 5, 6, 7, 8, 9,
+};
+
+uint16_t dot_countdown[kDotCount];
+uint16_t dot_previous_x[kDotCount];
+uint16_t dot_row_offset[kDotCount];
+
+uint16_t dot_direction = 1;
+uint16_t dot_step_count = 1;
+uint16_t dot_pattern_index = 1;
+
+uint8_t DotColours[kDotColourCount * 3] = {
+    15, 13, 15,  // 59: speeds 1-2, the brightest
+    12, 10, 12,  // 60: speeds 3-4
+    9,  7,  9,   // 61: speeds 5-10
+};
+
+namespace {
+
+// A long run right, a turn down, a long run left and a turn down again. One
+// more rightward entry than leftward ones makes the field drift right.
+struct PatternRun {
+    uint16_t count;
+    uint16_t code;
+};
+constexpr PatternRun kPatternRuns[] = {
+    {154, kDotsRight}, {2, kDotsDownRight}, {2, kDotsDown}, {2, kDotsDownLeft},
+    {154, kDotsLeft},  {2, kDotsDownLeft},  {2, kDotsDown}, {2, kDotsDownRight},
+    {1, kDotsRight},
+};
+
+constexpr DotPatternTable build_dot_pattern() {
+    DotPatternTable table{};
+    uint16_t at = 0;
+    for (const PatternRun& run : kPatternRuns) {
+        for (uint16_t n = 0; n < run.count; ++n) table.codes[at++] = run.code;
+    }
+    return table;
+}
+
+constexpr uint16_t pattern_runs_length() {
+    uint16_t total = 0;
+    for (const PatternRun& run : kPatternRuns) total = uint16_t(total + run.count);
+    return total;
+}
+static_assert(pattern_runs_length() == kDotPatternLength, "the runs must fill DotPattern exactly");
+
+constexpr uint16_t kCountdownPasses = 3;  // subtractions per step
+constexpr uint16_t kStepsPerDirection = 4;
+
+constexpr uint16_t kRightmostX = 319;
+constexpr uint16_t kTopY = 15;
+// Both vertical shifters wrap within 15-359.
+constexpr uint16_t kBottomY = 359;
+
+// y up to this is the upper area; above it the lower area.
+constexpr uint16_t kLastUpperY = 160;
+// Lower area: y 161 is plane row 1.
+constexpr uint16_t kLowerRowBias = 160;
+// Upper area: the raster line is on row 268 + previous_bounce, and a dot
+// lies y + 1 rows below it.
+constexpr uint16_t kUpperRowBias = 269;
+
+constexpr uint16_t kPixelsPerByteColumn = 4;
+constexpr uint8_t kBackground = 0;
+
+constexpr uint8_t colour_of_speed(uint16_t speed) {
+    if (speed <= 2) return kDotColourIndex;
+    if (speed <= 4) return uint8_t(kDotColourIndex + 1);
+    return uint8_t(kDotColourIndex + 2);
+}
+
+bool is_dot_colour(uint8_t b) {
+    return b >= kDotColourIndex && b < kDotColourIndex + kDotColourCount;
+}
+
+void count_down() {
+    for (uint16_t pass = 0; pass < kCountdownPasses; ++pass) {
+        for (uint16_t i = 0; i < kDotCount; ++i) {
+            if (dot_countdown[i] == 0) dot_countdown[i] = dot_speed[i];
+            --dot_countdown[i];
+        }
+    }
+}
+
+void run_shifters(uint16_t direction) {
+    switch (direction) {
+    case kDotsRight: shift_dots_right(); break;
+    case kDotsLeft: shift_dots_left(); break;
+    case kDotsUp: shift_dots_up(); break;
+    case kDotsDown: shift_dots_down(); break;
+    case kDotsUpRight: shift_dots_right(); shift_dots_up(); break;
+    case kDotsUpLeft: shift_dots_left(); shift_dots_up(); break;
+    case kDotsDownRight: shift_dots_right(); shift_dots_down(); break;
+    case kDotsDownLeft: shift_dots_left(); shift_dots_down(); break;
+    default: break;  // an unknown code stands still
+    }
+}
+
+void advance_pattern() {
+    if (++dot_step_count != kStepsPerDirection) return;
+    dot_step_count = 0;
+    dot_direction = DotPattern[dot_pattern_index];
+    if (++dot_pattern_index == kDotPatternLength) dot_pattern_index = 0;
+}
+
+}  // namespace
+
+constinit const DotPatternTable DotPattern = build_dot_pattern();
+
+void shift_dots_right() {
+    for (uint16_t i = 0; i < kDotCount; ++i) {
+        if (dot_countdown[i] != 0) continue;
+        dot_x[i] = dot_x[i] == kRightmostX ? 0 : uint16_t(dot_x[i] + 1);
+    }
+}
+
+void shift_dots_left() {
+    for (uint16_t i = 0; i < kDotCount; ++i) {
+        if (dot_countdown[i] != 0) continue;
+        dot_x[i] = dot_x[i] == 0 ? kRightmostX : uint16_t(dot_x[i] - 1);
+    }
+}
+
+void shift_dots_up() {
+    for (uint16_t i = 0; i < kDotCount; ++i) {
+        if (dot_countdown[i] != 0) continue;
+        dot_y[i] = dot_y[i] == kTopY ? kBottomY : uint16_t(dot_y[i] - 1);
+    }
+}
+
+void shift_dots_down() {
+    for (uint16_t i = 0; i < kDotCount; ++i) {
+        if (dot_countdown[i] != 0) continue;
+        dot_y[i] = dot_y[i] == kBottomY ? kTopY : uint16_t(dot_y[i] + 1);
+    }
+}
+
+void set_dot_colours() {
+    hw::out8(vga::kDacWriteIndex, kDotColourIndex);
+    hw::out8_block(vga::kDacData, DotColours, sizeof DotColours);
+    for (uint16_t i = 0; i < kDotCount; ++i) dot_countdown[i] = dot_speed[i];
+}
+
+void step_dots() {
+    hw::disable_interrupts();
+    count_down();
+    run_shifters(dot_direction);
+    advance_pattern();
+    hw::enable_interrupts();
+}
+
+void move_dots() {
+    hw::disable_interrupts();
+    for (uint16_t i = 0; i < kDotCount; ++i) dot_previous_x[i] = dot_x[i];
+    hw::enable_interrupts();
+    step_dots();
+}
+
+void plot_dot(uint16_t offset, uint16_t x, dot_plot_mode mode, uint8_t colour) {
+    // An x of 320 or more runs past byte column 79 into the following rows.
+    uint16_t address = uint16_t(offset + x / kPixelsPerByteColumn);
+    uint8_t plane = uint8_t(x % kPixelsPerByteColumn);
+    // Map Mask (Sequencer 02h) for the write, Read Map Select (Graphics 04h)
+    // for the read, each as index and value in one OUT DX, AX.
+    hw::out16(vga::kSequencerIndex, uint16_t(vga::kMapMask | ((1u << plane) << 8)));
+    hw::out16(vga::kGraphicsIndex, uint16_t(vga::kReadMapSelect | (plane << 8)));
+    uint8_t b = hw::vram_read8(address);
+    if (mode == dot_plot_mode::erase) {
+        if (is_dot_colour(b)) hw::vram_write8(address, kBackground);
+    } else if (b == kBackground) {
+        hw::vram_write8(address, colour);
+    }
+}
+
+void draw_dots() {
+    hw::disable_interrupts();
+    for (uint16_t i = 0; i < kDotCount; ++i) {
+        plot_dot(dot_row_offset[i], dot_previous_x[i], dot_plot_mode::erase, 0);
+    }
+    for (uint16_t i = 0; i < kDotCount; ++i) {
+        uint16_t row = dot_y[i] > kLastUpperY ? uint16_t(dot_y[i] - kLowerRowBias)
+                                              : uint16_t(dot_y[i] + kUpperRowBias + previous_bounce);
+        dot_row_offset[i] = uint16_t(row * vga::kRowBytes);
+        plot_dot(dot_row_offset[i], dot_x[i], dot_plot_mode::draw, colour_of_speed(dot_speed[i]));
+    }
+    hw::enable_interrupts();
+}

@@ -1,13 +1,66 @@
 // The field of 59 drifting dots behind everything else.
+//
+// A dot's position is a place on the screen: y 15-160 lies in the upper area
+// (its row follows the bounce), y 161-359 in the lower area. A dot is drawn
+// only on a background byte and erases only the dot colours, so it passes
+// behind the logo and the text without touching them.
 #pragma once
 
 #include <stdint.h>
 
-extern uint16_t dot_direction;
-extern uint16_t dot_step_count;
-extern uint16_t dot_pattern_index;
+constexpr uint16_t kDotCount = 59;
+constexpr uint16_t kDotPatternLength = 321;
+constexpr uint8_t kDotColourCount = 3;
+// First DAC index of the dot colours: 59 (speeds 1-2), 60 (3-4), 61 (5-10).
+constexpr uint8_t kDotColourIndex = 59;
+
+// Per-dot state; dot i is entry i of each array.
+extern uint16_t dot_x[kDotCount];           // pixels; 320 or more plots rows lower
+extern uint16_t dot_y[kDotCount];           // screen line, 15-359
+extern uint16_t dot_speed[kDotCount];       // 1-10, never changes
+extern uint16_t dot_countdown[kDotCount];   // the dot moves when this ends at 0
+extern uint16_t dot_previous_x[kDotCount];  // dot_x when last drawn
+extern uint16_t dot_row_offset[kDotCount];  // row x 80 of the row last drawn on
+
+// The whole field's movement.
+extern uint16_t dot_direction;      // direction code 1-8, anything else stands still
+extern uint16_t dot_step_count;     // steps since the last direction change, 0-3
+extern uint16_t dot_pattern_index;  // next DotPattern entry, 0-320
+
+// Direction codes: which shifters run, in this order.
+constexpr uint16_t kDotsRight = 1;
+constexpr uint16_t kDotsLeft = 2;
+constexpr uint16_t kDotsUp = 3;
+constexpr uint16_t kDotsDown = 4;
+constexpr uint16_t kDotsUpRight = 5;    // right, then up
+constexpr uint16_t kDotsUpLeft = 6;     // left, then up
+constexpr uint16_t kDotsDownRight = 7;  // right, then down
+constexpr uint16_t kDotsDownLeft = 8;   // left, then down
+
+// One direction code per four steps, read in a loop.
+struct DotPatternTable {
+    uint16_t codes[kDotPatternLength];
+    constexpr uint16_t operator[](uint16_t i) const { return codes[i]; }
+};
+extern const DotPatternTable DotPattern;
+
+// Red, green, blue of colours 59-61, stored as 4-bit intensities;
+// load_palette_tables turns them into DAC values in place.
+extern uint8_t DotColours[kDotColourCount * 3];
+
+enum class dot_plot_mode : uint8_t { erase, draw };
 
 void set_dot_colours();
 void step_dots();
 void move_dots();
 void draw_dots();
+
+// The shifters of one step: each moves the dots whose countdown is 0.
+void shift_dots_right();
+void shift_dots_left();
+void shift_dots_up();
+void shift_dots_down();
+
+// One pixel of the field at plane offset `offset` (a row x 80) and x: erases a
+// dot colour there, or draws `colour` on a background byte.
+void plot_dot(uint16_t offset, uint16_t x, dot_plot_mode mode, uint8_t colour);

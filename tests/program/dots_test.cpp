@@ -1,0 +1,523 @@
+// The dot field: its movement rules (countdown cadence, wraps, the direction
+// pattern, the start-up pre-roll) and its plotting on the planar screen
+// (rows of both areas, plane and Read Map Select, drawing only on the
+// background, erasing only dot colours).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "control/intro.h"
+#include "effects/bounce.h"
+#include "effects/dots.h"
+#include "support/program_fixture.h"
+
+namespace {
+
+using Dots = std::array<uint16_t, kDotCount>;
+
+Dots copy_of(const uint16_t (&a)[kDotCount]) {
+    Dots d;
+    std::copy(std::begin(a), std::end(a), d.begin());
+    return d;
+}
+void restore(uint16_t (&a)[kDotCount], const Dots& d) { std::copy(d.begin(), d.end(), a); }
+
+// The built-in tables as the program starts with them (taken before any test
+// runs; every test puts them back).
+const Dots kInitialX = copy_of(dot_x);
+const Dots kInitialY = copy_of(dot_y);
+const Dots kInitialSpeed = copy_of(dot_speed);
+// Stored 4-bit values; every whole run scales DotColours in place once more.
+const std::array<uint8_t, sizeof DotColours> kStoredColours = [] {
+    std::array<uint8_t, sizeof DotColours> c;
+    std::memcpy(c.data(), DotColours, c.size());
+    return c;
+}();
+
+class DotFieldTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        restore(dot_x, kInitialX);
+        restore(dot_y, kInitialY);
+        restore(dot_speed, kInitialSpeed);
+        restore(dot_previous_x, Dots{});
+        restore(dot_row_offset, Dots{});
+        previous_bounce = 0;
+        std::memcpy(DotColours, kStoredColours.data(), sizeof DotColours);
+        // What start-up writes before the pre-roll.
+        set_dot_colours();
+        dot_step_count = 1;
+        dot_direction = 1;
+        dot_pattern_index = 1;
+    }
+
+    void TearDown() override {
+        restore(dot_x, kInitialX);
+        restore(dot_y, kInitialY);
+        restore(dot_speed, kInitialSpeed);
+        previous_bounce = 0;
+        std::memcpy(DotColours, kStoredColours.data(), sizeof DotColours);
+        ProgramTest::TearDown();
+    }
+
+    static void steps(int n) {
+        for (int i = 0; i < n; ++i) step_dots();
+    }
+
+    // Every dot but the ones a test watches sits on one pixel out of the way
+    // (lower-area row 199, x 316).
+    static void park_all() {
+        for (uint16_t i = 0; i < kDotCount; ++i) {
+            dot_x[i] = 316;
+            dot_y[i] = 359;
+        }
+    }
+
+    uint8_t plane_byte(int plane, uint16_t offset) { return machine().vga.plane_byte(plane, offset); }
+};
+
+// ------------------------------------------------------------------ tables
+
+TEST_F(DotFieldTest, BuiltInTablesFollowTheirRules) {
+    for (uint16_t i = 0; i < kDotCount; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(dot_x[i], i % 2 == 0 ? 5 * i : 375 - 5 * i);
+        EXPECT_EQ(dot_speed[i], i % 10 + 1);
+        EXPECT_GE(dot_y[i], 15);
+        EXPECT_LE(dot_y[i], 359);
+        EXPECT_EQ(dot_countdown[i], dot_speed[i]) << "set_dot_colours starts each countdown";
+    }
+    int at_320_or_more = 0;
+    for (uint16_t x : kInitialX) at_320_or_more += x >= 320;
+    EXPECT_EQ(at_320_or_more, 6);
+}
+
+TEST_F(DotFieldTest, PatternHasNoUpwardCodesAndOneMoreRightwardEntry) {
+    int rightward = 0, leftward = 0;
+    for (uint16_t j = 0; j < kDotPatternLength; ++j) {
+        uint16_t c = DotPattern[j];
+        EXPECT_TRUE(c == kDotsRight || c == kDotsLeft || c == kDotsDown || c == kDotsDownRight ||
+                    c == kDotsDownLeft)
+            << "entry " << j << " = " << c;
+        rightward += c == kDotsRight || c == kDotsDownRight;
+        leftward += c == kDotsLeft || c == kDotsDownLeft;
+    }
+    EXPECT_EQ(rightward, 159);
+    EXPECT_EQ(leftward, 158);
+    EXPECT_EQ(DotPattern[0], kDotsRight);
+    EXPECT_EQ(DotPattern[153], kDotsRight);
+    EXPECT_EQ(DotPattern[154], kDotsDownRight);
+    EXPECT_EQ(DotPattern[160], kDotsLeft);
+    EXPECT_EQ(DotPattern[313], kDotsLeft);
+    EXPECT_EQ(DotPattern[320], kDotsRight);
+}
+
+TEST_F(DotFieldTest, ColoursGoToDac59To61) {
+    // As load_palette_tables leaves them: 4-bit values times 4.
+    for (uint8_t& c : DotColours) c = uint8_t(c << 2);
+    const auto before = machine().vga.dac();
+    set_dot_colours();
+
+    const auto& dac = machine().vga.dac();
+    const std::array<uint8_t, 9> expected = {60, 52, 60, 48, 40, 48, 36, 28, 36};
+    for (int k = 0; k < 9; ++k) EXPECT_EQ(dac[59 * 3 + k], expected[k]) << k;
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(dac[58 * 3 + k], before[58 * 3 + k]) << "entry 58 is not the dots'";
+        EXPECT_EQ(dac[62 * 3 + k], before[62 * 3 + k]) << "entry 62 is not the dots'";
+    }
+}
+
+// ------------------------------------------------------------------ movement
+
+TEST_F(DotFieldTest, PreRollMovesOnlyRightAndEndsAtKnownPlaces) {
+    steps(200);
+    for (uint16_t i = 0; i < kDotCount; ++i) EXPECT_EQ(dot_y[i], kInitialY[i]) << "dot " << i;
+    const std::array<std::pair<int, uint16_t>, 6> expected = {
+        {{0, 200}, {1, 470}, {2, 210}, {3, 410}, {6, 58}, {8, 106}}};
+    for (auto [dot, x] : expected) EXPECT_EQ(dot_x[dot], x) << "dot " << dot;
+    EXPECT_EQ(dot_step_count, 1);
+    EXPECT_EQ(dot_pattern_index, 51);
+    EXPECT_EQ(dot_direction, 1);
+    for (uint16_t i = 0; i < kDotCount; ++i) {
+        EXPECT_EQ(dot_previous_x[i], 0);
+        EXPECT_EQ(dot_row_offset[i], 0);
+    }
+}
+
+// Speed s: a move every s / gcd(s, 3) steps, the first at that step, all
+// dots of one speed together; and the colour of the speed.
+struct Cadence {
+    uint16_t speed;
+    int every;
+    uint8_t colour;
+};
+constexpr Cadence kCadences[] = {
+    {1, 1, 59}, {2, 2, 59}, {3, 1, 60}, {4, 4, 60},  {5, 5, 61},
+    {6, 2, 61}, {7, 7, 61}, {8, 8, 61}, {9, 3, 61}, {10, 10, 61},
+};
+
+TEST_F(DotFieldTest, EachSpeedMovesOnItsOwnCadence) {
+    // The first 615 steps all go right, one pixel per move.
+    constexpr int kSteps = 280;
+    Dots before = copy_of(dot_x);
+    for (int step = 1; step <= kSteps; ++step) {
+        step_dots();
+        for (uint16_t i = 0; i < kDotCount; ++i) {
+            const Cadence& c = kCadences[dot_speed[i] - 1];
+            uint16_t expected = before[i];
+            if (step % c.every == 0) expected = expected == 319 ? 0 : uint16_t(expected + 1);
+            ASSERT_EQ(dot_x[i], expected) << "dot " << i << " speed " << c.speed << " step " << step;
+            before[i] = dot_x[i];
+        }
+    }
+}
+
+TEST_F(DotFieldTest, EachSpeedHasItsColour) {
+    enter_split_mode();
+    park_all();
+    // Dots 0-9 have speeds 1-10; each on a pixel of its own in the lower area.
+    for (uint16_t i = 0; i < 10; ++i) {
+        dot_x[i] = uint16_t(10 + 7 * i);
+        dot_y[i] = 200;
+    }
+    draw_dots();
+    for (uint16_t i = 0; i < 10; ++i) {
+        EXPECT_EQ(pixel(10 + 7 * i, 40), kCadences[dot_speed[i] - 1].colour) << "speed " << dot_speed[i];
+    }
+}
+
+// One step of each direction code, every dot moving on every step.
+struct DirectionCase {
+    uint16_t code;
+    int dx, dy;
+};
+constexpr DirectionCase kDirections[] = {
+    {1, 1, 0},  {2, -1, 0}, {3, 0, -1}, {4, 0, 1}, {5, 1, -1},
+    {6, -1, -1}, {7, 1, 1}, {8, -1, 1}, {0, 0, 0}, {9, 0, 0},
+};
+
+TEST_F(DotFieldTest, DirectionCodesRunTheirShifters) {
+    for (const DirectionCase& d : kDirections) {
+        SCOPED_TRACE(d.code);
+        for (uint16_t i = 0; i < kDotCount; ++i) {
+            dot_speed[i] = 1;  // ends every step's countdown at 0
+            dot_countdown[i] = 1;
+            dot_x[i] = 100;
+            dot_y[i] = 100;
+        }
+        dot_direction = d.code;
+        dot_step_count = 0;  // no change of direction in this step
+        step_dots();
+        EXPECT_EQ(dot_x[0], 100 + d.dx);
+        EXPECT_EQ(dot_y[0], 100 + d.dy);
+        EXPECT_EQ(dot_x[58], 100 + d.dx);
+        EXPECT_EQ(dot_y[58], 100 + d.dy);
+    }
+}
+
+TEST_F(DotFieldTest, ShiftersWrapAtTheEdges) {
+    std::fill(std::begin(dot_countdown), std::end(dot_countdown), 1);
+    dot_countdown[7] = 0;  // only dot 7 moves
+
+    struct Wrap {
+        void (*shift)();
+        uint16_t x, y, x_after, y_after;
+    };
+    const Wrap wraps[] = {
+        {shift_dots_right, 319, 100, 0, 100},
+        {shift_dots_right, 318, 100, 319, 100},
+        {shift_dots_left, 0, 100, 319, 100},
+        {shift_dots_left, 1, 100, 0, 100},
+        {shift_dots_down, 50, 359, 50, 15},
+        {shift_dots_down, 50, 358, 50, 359},
+        // The upward wrap lands on the bottom line the downward one keeps.
+        {shift_dots_up, 50, 15, 50, 359},
+        {shift_dots_up, 50, 16, 50, 15},
+        // A dot beyond the right edge is not folded back by the shifters.
+        {shift_dots_right, 470, 100, 471, 100},
+    };
+    for (const Wrap& w : wraps) {
+        dot_x[7] = w.x;
+        dot_y[7] = w.y;
+        dot_x[6] = 319;
+        dot_y[6] = 359;
+        w.shift();
+        EXPECT_EQ(dot_x[7], w.x_after) << w.x << "," << w.y;
+        EXPECT_EQ(dot_y[7], w.y_after) << w.x << "," << w.y;
+        EXPECT_EQ(dot_x[6], 319) << "a dot whose countdown is not 0 stays";
+        EXPECT_EQ(dot_y[6], 359);
+    }
+}
+
+TEST_F(DotFieldTest, PatternTurnsAtStep616AndRepeatsEvery1284Steps) {
+    // Dot 0 (speed 1) moves on every step, so its y shows each downward step.
+    int first_turn = 0;
+    for (int step = 1; step <= 1284; ++step) {
+        uint16_t y = dot_y[0];
+        step_dots();
+        if (!first_turn && dot_y[0] != y) first_turn = step;
+    }
+    EXPECT_EQ(first_turn, 616);
+    // 48 downward steps per cycle (two turns of 24), the field state back to
+    // its start.
+    EXPECT_EQ(dot_y[0], kInitialY[0] + 48);
+    EXPECT_EQ(dot_step_count, 1);
+    EXPECT_EQ(dot_pattern_index, 1);
+    EXPECT_EQ(dot_direction, 1);
+    // Net drift right: one entry (four steps) more to the right than left.
+    EXPECT_EQ(dot_x[0], kInitialX[0] + 4);
+}
+
+TEST_F(DotFieldTest, Dot11ComesBackOnScreenAtStep1254AndTheOthersNever) {
+    const int wide[] = {1, 3, 5, 7, 9};
+    int reached = 0;
+    for (int step = 1; step <= 5 * 1284; ++step) {
+        step_dots();
+        if (!reached) {
+            if (dot_x[11] == 319) reached = step;
+            else ASSERT_GE(dot_x[11], 320) << "step " << step;
+        } else {
+            ASSERT_LT(dot_x[11], 320) << "step " << step;
+        }
+        for (int d : wide) ASSERT_GE(dot_x[d], 320) << "dot " << d << " step " << step;
+    }
+    EXPECT_EQ(reached, 1254);
+}
+
+TEST_F(DotFieldTest, MoveDotsRemembersXThenSteps) {
+    steps(200);
+    Dots before = copy_of(dot_x);
+    move_dots();
+    EXPECT_EQ(copy_of(dot_previous_x), before);
+    EXPECT_NE(copy_of(dot_x), before);
+    EXPECT_EQ(dot_step_count, 2);
+    EXPECT_TRUE(machine().interrupts_enabled());
+}
+
+// ------------------------------------------------------------------ plotting
+
+TEST_F(DotFieldTest, DotPastTheRightEdgeLandsRowsLower) {
+    enter_split_mode();
+    park_all();
+    dot_x[0] = 470;
+    dot_y[0] = 235;
+    draw_dots();
+    EXPECT_EQ(dot_row_offset[0], 75 * 80);
+    // Lower-area row 76, x 150: plane offset 6,117 in plane 2.
+    EXPECT_EQ(pixel(150, 76), 59);
+    EXPECT_EQ(plane_byte(2, 6117), 59);
+    EXPECT_EQ(pixel(470 % 320, 75), 0) << "not folded back onto its own row";
+    for (int plane : {0, 1, 3}) EXPECT_EQ(plane_byte(plane, 6117), 0) << "plane " << plane;
+}
+
+TEST_F(DotFieldTest, RowFollowsTheAreaAndTheBounce) {
+    enter_split_mode();
+    struct Placement {
+        uint16_t y, bounce;
+        int row;
+    };
+    const Placement cases[] = {
+        {161, 0, 1},         {359, 73, 199},       {200, 46, 40},
+        {160, 0, 429},       {160, 100, 529},      {15, 46, 15 + 269 + 46},
+        {100, 100, 469},
+    };
+    for (const Placement& c : cases) {
+        SCOPED_TRACE(c.y);
+        park_all();
+        dot_x[3] = 33;  // speed 4: colour 60
+        dot_y[3] = c.y;
+        previous_bounce = c.bounce;
+        draw_dots();
+        EXPECT_EQ(dot_row_offset[3], c.row * 80);
+        EXPECT_EQ(pixel(33, c.row), 60);
+        // Next frame: erased where it was, wherever it goes next.
+        dot_previous_x[3] = 33;
+        dot_y[3] = 359;
+        dot_x[3] = 316;
+        draw_dots();
+        EXPECT_EQ(pixel(33, c.row), 0);
+    }
+}
+
+TEST_F(DotFieldTest, PlotDrawsOnlyOnBackgroundAndErasesOnlyDotColours) {
+    enter_split_mode();
+    const uint16_t offset = 50 * 80;
+    const uint16_t x = 41;  // plane 1, byte column 10
+    struct Case {
+        uint8_t under;
+        uint8_t after_draw, after_erase;
+    };
+    const Case cases[] = {
+        {0, 61, 0},    {58, 58, 58},   {59, 59, 0},    {60, 60, 0},
+        {61, 61, 0},   {62, 62, 62},   {130, 130, 130}, {255, 255, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.under));
+        machine().vga.set_plane_byte(1, offset + 10, c.under);
+        plot_dot(offset, x, dot_plot_mode::draw, 61);
+        EXPECT_EQ(pixel(x, 50), c.after_draw);
+        machine().vga.set_plane_byte(1, offset + 10, c.under);
+        plot_dot(offset, x, dot_plot_mode::erase, 0);
+        EXPECT_EQ(pixel(x, 50), c.after_erase);
+    }
+}
+
+TEST_F(DotFieldTest, PlotReadsThePlaneOfItsPixel) {
+    enter_split_mode();
+    // The neighbours in the same byte column hold other colours; the dot's own
+    // plane is background, so the dot is drawn and they stay.
+    const uint16_t at = 20 * 80 + 5;
+    for (int plane : {0, 1, 3}) machine().vga.set_plane_byte(plane, at, 130);
+    plot_dot(20 * 80, 22, dot_plot_mode::draw, 59);
+    EXPECT_EQ(plane_byte(2, at), 59);
+    for (int plane : {0, 1, 3}) EXPECT_EQ(plane_byte(plane, at), 130) << "plane " << plane;
+    // And a dot colour in a neighbour is not what erase looks at.
+    machine().vga.set_plane_byte(2, at, 0);
+    machine().vga.set_plane_byte(3, at, 60);
+    plot_dot(20 * 80, 22, dot_plot_mode::erase, 0);
+    EXPECT_EQ(plane_byte(3, at), 60);
+}
+
+TEST_F(DotFieldTest, TwoDotsOnOnePixel) {
+    enter_split_mode();
+    park_all();
+    // Dot 2 (speed 3, colour 60) and dot 4 (speed 5, colour 61) share a pixel.
+    dot_x[2] = dot_x[4] = 123;
+    dot_y[2] = dot_y[4] = 250;
+    draw_dots();
+    EXPECT_EQ(pixel(123, 90), 60) << "the lower-numbered dot is drawn";
+    // Next frame both have moved on: the pixel is cleared once and each is drawn.
+    dot_previous_x[2] = dot_previous_x[4] = 123;
+    dot_x[2] = 124;
+    dot_x[4] = 125;
+    draw_dots();
+    EXPECT_EQ(pixel(123, 90), 0);
+    EXPECT_EQ(pixel(124, 90), 60);
+    EXPECT_EQ(pixel(125, 90), 61);
+}
+
+TEST_F(DotFieldTest, DotMovingOntoAPixelAnotherDotLeavesIsDrawn) {
+    enter_split_mode();
+    park_all();
+    dot_y[1] = dot_y[2] = 250;
+    dot_x[1] = 130;
+    dot_x[2] = 123;
+    draw_dots();
+    // Dot 1 moves onto dot 2's pixel while dot 2 moves on: every erase comes
+    // before any draw, so dot 1 finds its pixel cleared.
+    dot_previous_x[1] = 130;
+    dot_previous_x[2] = 123;
+    dot_x[1] = 123;
+    dot_x[2] = 124;
+    draw_dots();
+    EXPECT_EQ(pixel(123, 90), 59);
+    EXPECT_EQ(pixel(124, 90), 60);
+    EXPECT_EQ(pixel(130, 90), 0);
+}
+
+TEST_F(DotFieldTest, DotUnderLogoOrTextIsNeitherDrawnNorErasing) {
+    enter_split_mode();
+    park_all();
+    // A text pixel (colour 100) in the lower area and a logo pixel (colour 130)
+    // in the upper area under two dots.
+    machine().vga.set_plane_byte(77 % 4, uint16_t(45 * 80 + 77 / 4), 100);
+    dot_x[0] = 77;
+    dot_y[0] = 205;  // row 45
+    previous_bounce = 46;
+    const int logo_row = 90 + 269 + 46;
+    machine().vga.set_plane_byte(210 % 4, uint16_t(logo_row * 80 + 210 / 4), 130);
+    dot_x[1] = 210;
+    dot_y[1] = 90;
+    draw_dots();
+    EXPECT_EQ(pixel(77, 45), 100);
+    EXPECT_EQ(pixel(210, logo_row), 130);
+    // The next frame's erase leaves both bytes alone.
+    dot_previous_x[0] = 77;
+    dot_previous_x[1] = 210;
+    dot_x[0] = 78;
+    dot_x[1] = 211;
+    draw_dots();
+    EXPECT_EQ(pixel(77, 45), 100);
+    EXPECT_EQ(pixel(210, logo_row), 130);
+    EXPECT_EQ(pixel(78, 45), 59);
+    EXPECT_EQ(pixel(211, logo_row), 59);
+}
+
+TEST_F(DotFieldTest, FirstFrameEraseTouchesNothing) {
+    enter_split_mode();
+    steps(200);
+    // Offset 0, plane 0 is where every dot "was" before the first frame.
+    machine().vga.set_plane_byte(0, 0, 61 + 1);
+    draw_dots();
+    EXPECT_EQ(plane_byte(0, 0), 62);
+    // Dot 0 after the pre-roll: x 200, y 215, lower-area row 55.
+    EXPECT_EQ(pixel(200, 55), 59);
+    EXPECT_TRUE(machine().interrupts_enabled());
+}
+
+// ------------------------------------------------------------------ a whole run
+
+struct ShownDot {
+    int x, line;
+    uint8_t colour;
+};
+
+std::vector<ShownDot> dots_in(const pc::Frame& f) {
+    std::vector<ShownDot> shown;
+    for (int line = 0; line < pc::Frame::kHeight; ++line) {
+        for (int x = 0; x < pc::Frame::kWidth; ++x) {
+            uint8_t c = f.pixels[line * pc::Frame::kWidth + x];
+            if (c >= 59 && c <= 61) shown.push_back({x, line, c});
+        }
+    }
+    return shown;
+}
+
+bool shows(const std::vector<ShownDot>& shown, ShownDot d) {
+    return std::any_of(shown.begin(), shown.end(), [&](const ShownDot& s) {
+        return s.x == d.x && s.line == d.line && s.colour == d.colour;
+    });
+}
+
+TEST_F(DotFieldTest, TheRunShowsTheFieldAfterItsPreRoll) {
+    // A dot at y is on screen line y + 1 in either area once the bounce runs.
+    constexpr uint64_t kFrames = 40;
+    std::vector<pc::Frame> seen;
+    machine().on_frame = [&](const pc::Frame& f) {
+        seen.push_back(f);
+        if (f.number == kFrames) machine().keyboard.receive(0x39);
+    };
+    try {
+        program_entry();
+    } catch (const pc::ProgramExit& e) {
+        EXPECT_EQ(e.code, 0);
+    }
+    size_t first = 0;
+    while (first < seen.size() && dots_in(seen[first]).empty()) ++first;
+    ASSERT_LT(first + 3, seen.size()) << "no frame shows a dot";
+
+    // The first frame shows the positions after 200 steps.
+    const std::vector<ShownDot> at_200 = dots_in(seen[first]);
+    EXPECT_TRUE(shows(at_200, {200, 216, 59})) << "dot 0: x 200, y 215";
+    EXPECT_TRUE(shows(at_200, {150, 237, 59})) << "dot 1: x 470, y 235, a row lower";
+    EXPECT_TRUE(shows(at_200, {210, 256, 60})) << "dot 2: x 210, y 255";
+    // The first two frames of the run show the lower area's top in the upper
+    // area too (start address 0); from the third on, after 202 steps, the
+    // upper area bounces and each dot is seen once.
+    const std::vector<ShownDot> shown = dots_in(seen[first + 2]);
+    EXPECT_TRUE(shows(shown, {202, 216, 59})) << "dot 0 after two more moves";
+    EXPECT_TRUE(shows(shown, {90, 32, 60})) << "dot 3: x 410, y 30, upper area";
+    EXPECT_GE(shown.size(), 40u);
+    EXPECT_LE(shown.size(), 59u);
+    // The DAC shows the dot colours scaled to 6 bits.
+    const auto& dac = seen[first + 2].dac;
+    EXPECT_EQ(dac[59 * 3], 60);
+    EXPECT_EQ(dac[61 * 3 + 1], 28);
+}
+
+}  // namespace
