@@ -1,14 +1,64 @@
-// The page-by-page text writer in the lower area.
+// The page-by-page text writer in the lower area: six lines of 40 characters
+// of 8 x 8 pixels, composed out of sight in PageBuffer one character a frame,
+// then swept off the screen and the new page swept on.
 #pragma once
 
 #include <stdint.h>
 
+// Page geometry.
+constexpr uint16_t kTextLines = 6;
+constexpr uint16_t kTextColumns = 40;
+constexpr uint16_t kGlyphSize = 8;
+constexpr uint16_t kPageWidth = 320;
+constexpr uint16_t kBandBytes = kPageWidth * kGlyphSize;  // one text line: 2560
+constexpr uint16_t kPageBufferBytes = kBandBytes * kTextLines;  // 15,360
+
+// The next page, one byte per pixel (a colour index, 0 = empty); band L - 1
+// holds line L.
+extern uint8_t PageBuffer[kPageBufferBytes];
+
+// writer_state values.
+constexpr uint8_t kComposing = 0;
+constexpr uint8_t kWipingOut = 1;
+constexpr uint8_t kWipingIn = 2;
+constexpr uint8_t kClearing = 3;
+
 extern uint8_t writer_state;
 extern uint16_t page_position;
 extern uint16_t text_column;
-extern uint16_t text_line;
-extern uint16_t odd_line_column;
-extern uint16_t even_line_column;
+extern uint16_t text_line;         // 1-6
+extern uint16_t odd_line_column;   // sweep on lines 1, 3, 5
+extern uint16_t even_line_column;  // sweep on lines 2, 4, 6, and the buffer clear
+
+// Codes of PageText.
+constexpr uint8_t kLineEnd = 'N';
+constexpr uint8_t kPageEnd = 'M';
+constexpr uint8_t kTextEnd = 'Z';
+
+// Colour index of glyph row 0 for each line (index L - 1 for line L): ink
+// value 1 in glyph row r of line L shows as LineColourBase[L - 1] + 1 + r.
+extern const uint8_t LineColourBase[kTextLines];
+
+// First DAC index of the text colours and their count (six gradients of 7).
+constexpr uint8_t kTextColourFirst = 79;
+constexpr uint16_t kTextColourCount = 42;
+// Red, green, blue per colour; stored as 4-bit intensities and scaled to the
+// DAC's 6-bit range in place by load_palette_tables.
+extern uint8_t TextColours[kTextColourCount * 3];
+
+// The characters of the small font in glyph order, NUL-terminated.
+constexpr uint16_t kSmallFontGlyphs = 57;
+extern const char SmallFontCharMap[kSmallFontGlyphs + 1];
+// Glyph i's top-left pixel lies at file byte SmallFontGlyphTable[i] + 642 of
+// the SmallFont file (modulo 65,536).
+extern const int16_t SmallFontGlyphTable[kSmallFontGlyphs];
+constexpr uint16_t kGlyphTableBias = 642;
 
 void set_text_colours();
 void step_text_writer();
+
+// The steps step_text_writer is made of.
+void render_small_glyph(uint8_t character);
+void clear_screen_column(uint16_t line, uint16_t byte_column);
+void reveal_block(uint16_t line, uint16_t byte_column);
+void clear_buffer_block(uint16_t line, uint16_t byte_column);
