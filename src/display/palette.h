@@ -1,5 +1,13 @@
 // The palette map and the two palette effects of every frame: the fade of the
 // big scroller's colours and the cycling of the 80 rainbow colours.
+//
+// Palette map (DAC indices):
+//   0         background of both areas; the erasing colour
+//   59-61     dots                      79-120   text writer
+//   121-152   logo                      153-159  big scroller (faded)
+//   169-174   emblem                    175-254  cycling rainbow
+//   255       never written: keeps what mode 13h gave it
+// Every other index stays black.
 #pragma once
 
 #include <stdint.h>
@@ -13,6 +21,20 @@ extern uint16_t cycle_frame_count;
 
 constexpr uint8_t kCycleForward = 0;
 constexpr uint8_t kCycleBackward = 1;
+
+// First DAC index of each range this file writes.
+constexpr uint8_t kScrollerColourIndex = 153;
+constexpr uint8_t kCycleColourIndex = 175;
+constexpr uint8_t kScrollerColourCount = 7;
+constexpr uint8_t kScrollerColourSetCount = 6;
+constexpr uint8_t kCycleTableColours = 126;
+constexpr uint8_t kCycleShownColours = 80;
+
+// Stored as 4-bit intensities (R, G, B); load_palette_tables turns them into
+// 6-bit DAC values in place.
+extern uint8_t CycleTable[kCycleTableColours * 3];
+extern uint8_t scroller_colours[kScrollerColourCount * 3];
+extern uint8_t ScrollerColourSets[kScrollerColourSetCount * kScrollerColourCount * 3];
 
 void load_palette_tables();
 void black_palette();

@@ -4,6 +4,10 @@
 
 #include <stdint.h>
 
+constexpr uint16_t kBounceTableLength = 50;
+// Row offsets of the upper area, one per frame, read in a loop.
+extern const uint16_t BounceTable[kBounceTableLength];
+
 extern uint16_t bounce_position;
 extern uint16_t bounce_value;
 extern uint16_t previous_bounce;

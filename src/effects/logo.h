@@ -3,6 +3,18 @@
 
 #include <stdint.h>
 
+constexpr uint8_t kLogoColourCount = 32;
+constexpr uint8_t kEmblemColourCount = 6;
+constexpr uint8_t kEmblemWidth = 24;  // the last column is always background
+constexpr uint8_t kEmblemHeight = 5;
+
+// 4-bit R, G, B; scaled in place by load_palette_tables.
+extern uint8_t LogoColours[kLogoColourCount * 3];
+// 4-bit R, G, B; scaled on the way to the DAC.
+extern const uint8_t EmblemColours[kEmblemColourCount * 3];
+// Palette indices (0 or 169-174), top row first.
+extern const uint8_t EmblemImage[kEmblemWidth * kEmblemHeight];
+
 void set_logo_colours();
 void draw_logo();
 void draw_emblem();
