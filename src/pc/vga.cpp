@@ -1,0 +1,307 @@
+// The VGA's registers, ports and the CPU's view of the four planes.
+#include "vga.h"
+
+#include <algorithm>
+
+namespace pc {
+
+namespace {
+
+// Ports.
+constexpr uint16_t kAttributePort = 0x3C0;
+constexpr uint16_t kAttributeReadPort = 0x3C1;
+constexpr uint16_t kMiscWritePort = 0x3C2;  // Input Status 0 on read
+constexpr uint16_t kSequencerIndexPort = 0x3C4;
+constexpr uint16_t kSequencerDataPort = 0x3C5;
+constexpr uint16_t kDacMaskPort = 0x3C6;
+constexpr uint16_t kDacReadIndexPort = 0x3C7;
+constexpr uint16_t kDacWriteIndexPort = 0x3C8;
+constexpr uint16_t kDacDataPort = 0x3C9;
+constexpr uint16_t kMiscReadPort = 0x3CC;
+constexpr uint16_t kGraphicsIndexPort = 0x3CE;
+constexpr uint16_t kGraphicsDataPort = 0x3CF;
+constexpr uint16_t kCrtcIndexPort = 0x3D4;
+constexpr uint16_t kCrtcDataPort = 0x3D5;
+constexpr uint16_t kInputStatus1Port = 0x3DA;
+constexpr uint8_t kNoDevice = 0xFF;
+
+// Index register widths: a VGA decodes only these bits.
+constexpr uint8_t kSequencerIndexBits = 0x07;
+constexpr uint8_t kGraphicsIndexBits = 0x0F;
+constexpr uint8_t kCrtcIndexBits = 0x1F;
+constexpr uint8_t kSequencerRegisters = 5;
+constexpr uint8_t kGraphicsRegisters = 9;
+constexpr uint8_t kCrtcRegisters = 25;
+constexpr uint8_t kAttributeRegisters = 0x15;
+
+// Sequencer.
+constexpr uint8_t kMapMask = 0x02;
+constexpr uint8_t kMemoryMode = 0x04;
+constexpr uint8_t kChain4 = 0x08;
+constexpr uint8_t kOddEvenDisable = 0x04;
+
+// Graphics Controller.
+constexpr uint8_t kSetReset = 0x00;
+constexpr uint8_t kEnableSetReset = 0x01;
+constexpr uint8_t kColourCompare = 0x02;
+constexpr uint8_t kDataRotate = 0x03;
+constexpr uint8_t kReadMapSelect = 0x04;
+constexpr uint8_t kGraphicsMode = 0x05;
+constexpr uint8_t kColourDontCare = 0x07;
+constexpr uint8_t kBitMask = 0x08;
+constexpr uint8_t kWriteModeBits = 0x03;
+constexpr uint8_t kReadMode1 = 0x08;
+constexpr uint8_t kHostOddEven = 0x10;
+
+// CRT controller.
+constexpr uint8_t kOverflow = 0x07;
+constexpr uint8_t kLineCompareBit8 = 0x10;  // Overflow bit 4
+constexpr uint8_t kVerticalRetraceEnd = 0x11;
+constexpr uint8_t kWriteProtect = 0x80;     // Vertical Retrace End bit 7
+constexpr uint8_t kLastProtected = 0x07;
+
+// Attribute Controller.
+constexpr uint8_t kAttributeAddressBits = 0x3F;  // register + Palette Address Source
+constexpr uint8_t kAttributeIndexBits = 0x1F;
+constexpr uint8_t kPaletteAddressSource = 0x20;
+constexpr uint8_t kLastPaletteRegister = 0x0F;
+constexpr uint8_t kColourPlaneEnable = 0x12;
+constexpr uint8_t kPixelPanning = 0x13;
+constexpr uint8_t kColourSelect = 0x14;
+constexpr uint8_t kPaletteBits = 0x3F;
+
+// DAC.
+constexpr uint8_t kDacValueBits = 0x3F;  // 6-bit guns
+constexpr uint16_t kDacBytes = 768;
+constexpr uint8_t kDacStateWriting = 0x00;
+constexpr uint8_t kDacStateReading = 0x03;
+
+uint8_t rotate_right(uint8_t v, unsigned n) {
+    n &= 7;
+    return n ? uint8_t((v >> n) | (v << (8 - n))) : v;
+}
+
+uint8_t expand_bit(uint8_t bits, int plane) { return ((bits >> plane) & 1) ? 0xFF : 0x00; }
+
+}  // namespace
+
+Vga::Vga() { set_mode(0x03); }
+
+// ------------------------------------------------------------------ ports
+
+uint8_t Vga::in8(uint16_t port, dots now) {
+    // The beam's work at `now` comes first (see the header).
+    advance(now, now + 1);
+    switch (port) {
+    case kAttributePort:
+        return attr_address_;
+    case kAttributeReadPort: {
+        const uint8_t index = attr_address_ & kAttributeIndexBits;
+        return index < kAttributeRegisters ? attr_[index] : 0;
+    }
+    case kMiscWritePort:
+        return 0;  // Input Status 0: no retrace interrupt pending
+    case kSequencerIndexPort:
+        return seq_index_;
+    case kSequencerDataPort:
+        return seq_index_ < kSequencerRegisters ? seq_[seq_index_] : 0;
+    case kDacMaskPort:
+        return dac_mask_;
+    case kDacReadIndexPort:
+        return dac_state_;
+    case kDacWriteIndexPort:
+        return uint8_t(dac_write_ / 3);
+    case kDacDataPort:
+        return read_dac_data();
+    case kMiscReadPort:
+        return misc_output_;
+    case kGraphicsIndexPort:
+        return gc_index_;
+    case kGraphicsDataPort:
+        return gc_index_ < kGraphicsRegisters ? gc_[gc_index_] : 0;
+    case kCrtcIndexPort:
+        return colour_ports_enabled() ? crtc_index_ : kNoDevice;
+    case kCrtcDataPort:
+        if (!colour_ports_enabled()) return kNoDevice;
+        return crtc_index_ < kCrtcRegisters ? crtc_[crtc_index_] : 0;
+    case kInputStatus1Port:
+        if (!colour_ports_enabled()) return kNoDevice;
+        attr_flipflop_data_ = false;
+        return input_status1(now);
+    default:
+        return kNoDevice;
+    }
+}
+
+void Vga::out8(uint16_t port, uint8_t value) {
+    switch (port) {
+    case kAttributePort:
+        write_attribute(value);
+        break;
+    case kMiscWritePort:
+        misc_output_ = value;
+        break;
+    case kSequencerIndexPort:
+        seq_index_ = value & kSequencerIndexBits;
+        break;
+    case kSequencerDataPort:
+        if (seq_index_ < kSequencerRegisters) seq_[seq_index_] = value;
+        break;
+    case kDacMaskPort:
+        dac_mask_ = value;
+        pixel_map_dirty_ = true;
+        break;
+    case kDacReadIndexPort:
+        dac_read_ = uint16_t(value * 3);
+        dac_state_ = kDacStateReading;
+        break;
+    case kDacWriteIndexPort:
+        dac_write_ = uint16_t(value * 3);
+        dac_state_ = kDacStateWriting;
+        break;
+    case kDacDataPort:
+        write_dac_data(value);
+        break;
+    case kGraphicsIndexPort:
+        gc_index_ = value & kGraphicsIndexBits;
+        break;
+    case kGraphicsDataPort:
+        if (gc_index_ < kGraphicsRegisters) gc_[gc_index_] = value;
+        break;
+    case kCrtcIndexPort:
+        if (colour_ports_enabled()) crtc_index_ = value & kCrtcIndexBits;
+        break;
+    case kCrtcDataPort:
+        if (colour_ports_enabled()) write_crtc(crtc_index_, value);
+        break;
+    default:
+        break;  // 3DAh write is Feature Control: nothing behind it
+    }
+}
+
+void Vga::write_attribute(uint8_t value) {
+    if (!attr_flipflop_data_) {
+        attr_address_ = value & kAttributeAddressBits;
+        attr_flipflop_data_ = true;
+        return;
+    }
+    attr_flipflop_data_ = false;
+    const uint8_t index = attr_address_ & kAttributeIndexBits;
+    if (index >= kAttributeRegisters) return;
+    // The palette registers belong to the CPU only while the display does
+    // not use them (Palette Address Source clear).
+    if (index <= kLastPaletteRegister) {
+        if (attr_address_ & kPaletteAddressSource) return;
+        value &= kPaletteBits;
+    } else if (index == kColourPlaneEnable) {
+        value &= 0x3F;
+    } else if (index == kPixelPanning || index == kColourSelect) {
+        value &= 0x0F;
+    }
+    attr_[index] = value;
+    pixel_map_dirty_ = true;
+}
+
+void Vga::write_crtc(uint8_t index, uint8_t value) {
+    if (index >= kCrtcRegisters) return;
+    if ((crtc_[kVerticalRetraceEnd] & kWriteProtect) && index <= kLastProtected) {
+        // Only the line-compare bit of the Overflow register escapes the
+        // protection.
+        if (index == kOverflow)
+            crtc_[kOverflow] = uint8_t((crtc_[kOverflow] & ~kLineCompareBit8) | (value & kLineCompareBit8));
+        return;
+    }
+    crtc_[index] = value;
+}
+
+void Vga::write_dac_data(uint8_t value) {
+    const uint16_t component = dac_write_ % 3;
+    dac_pending_[component] = value & kDacValueBits;
+    if (component == 2) {
+        // The triple reaches the colour RAM with its blue byte.
+        const uint16_t entry = uint16_t(dac_write_ - 2);
+        std::copy(dac_pending_.begin(), dac_pending_.end(), dac_.begin() + entry);
+    }
+    dac_write_ = uint16_t((dac_write_ + 1) % kDacBytes);
+}
+
+uint8_t Vga::read_dac_data() {
+    const uint8_t v = dac_[dac_read_];
+    dac_read_ = uint16_t((dac_read_ + 1) % kDacBytes);
+    return v;
+}
+
+// ------------------------------------------------------------------ memory
+
+void Vga::write8(uint16_t offset, uint8_t value) {
+    uint8_t planes = seq_[kMapMask] & 0x0F;
+    uint16_t address = offset;
+    if (seq_[kMemoryMode] & kChain4) {
+        // Address bits 0-1 pick the plane; the plane sees the address as is.
+        planes &= uint8_t(1u << (offset & 3));
+        address = uint16_t(offset & ~3u);
+    } else if (!(seq_[kMemoryMode] & kOddEvenDisable)) {
+        // Odd/even: even addresses reach planes 0 and 2, odd ones 1 and 3.
+        planes &= (offset & 1) ? 0x0A : 0x05;
+        address = uint16_t(offset & ~1u);
+    }
+    if (!planes) return;
+
+    const uint8_t write_mode = gc_[kGraphicsMode] & kWriteModeBits;
+    if (write_mode == 0 && gc_[kEnableSetReset] == 0 && gc_[kDataRotate] == 0 && gc_[kBitMask] == 0xFF) {
+        for (int p = 0; p < 4; ++p)
+            if (planes & (1u << p)) planes_[p][address] = value;
+        return;
+    }
+
+    const uint8_t rotated = rotate_right(value, gc_[kDataRotate] & 7);
+    const uint8_t function = (gc_[kDataRotate] >> 3) & 3;
+    uint8_t bit_mask = gc_[kBitMask];
+    if (write_mode == 3) bit_mask &= rotated;
+    for (int p = 0; p < 4; ++p) {
+        if (!(planes & (1u << p))) continue;
+        const uint8_t latch = latches_[p];
+        if (write_mode == 1) {
+            planes_[p][address] = latch;
+            continue;
+        }
+        uint8_t data;
+        if (write_mode == 0)
+            data = ((gc_[kEnableSetReset] >> p) & 1) ? expand_bit(gc_[kSetReset], p) : rotated;
+        else if (write_mode == 2)
+            data = expand_bit(value, p);
+        else
+            data = expand_bit(gc_[kSetReset], p);
+        switch (function) {
+        case 1: data &= latch; break;
+        case 2: data |= latch; break;
+        case 3: data ^= latch; break;
+        default: break;
+        }
+        planes_[p][address] = uint8_t((data & bit_mask) | (latch & ~bit_mask));
+    }
+}
+
+uint8_t Vga::read8(uint16_t offset) {
+    uint16_t address = offset;
+    int plane;
+    if (seq_[kMemoryMode] & kChain4) {
+        plane = offset & 3;
+        address = uint16_t(offset & ~3u);
+    } else if (gc_[kGraphicsMode] & kHostOddEven) {
+        plane = (gc_[kReadMapSelect] & 2) | (offset & 1);
+        address = uint16_t(offset & ~1u);
+    } else {
+        plane = gc_[kReadMapSelect] & 3;
+    }
+    for (int p = 0; p < 4; ++p) latches_[p] = planes_[p][address];
+    if (!(gc_[kGraphicsMode] & kReadMode1)) return latches_[plane];
+
+    // Colour compare: a 1 where every plane that counts matches its colour bit.
+    uint8_t result = 0xFF;
+    for (int p = 0; p < 4; ++p)
+        if ((gc_[kColourDontCare] >> p) & 1) result &= uint8_t(~(latches_[p] ^ expand_bit(gc_[kColourCompare], p)));
+    return result;
+}
+
+}  // namespace pc

@@ -1,0 +1,366 @@
+// The VGA's beam: Input Status 1 from the clock, and the scan-out of each
+// line from CRTC state, planes, Attribute Controller and DAC.
+//
+// The CRTC keeps a row address (where the current character row starts) and
+// a row scan counter. Each line fetches character clocks from the row address
+// on; at the end of a line the row scan counter steps (every second line with
+// scan doubling) and, past Maximum Scan Line, the row address moves on by
+// 2 x Offset. After the line equal to Line Compare both restart at 0. At the
+// start of a frame the row address takes the start address latched at the
+// last retrace start, plus the byte panning, and the row scan counter the
+// Preset Row Scan.
+#include <algorithm>
+#include <cstring>
+
+#include "vga.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace pc {
+
+namespace {
+
+constexpr uint8_t kStatusDisplayDisabled = 0x01;  // Input Status 1 bit 0
+constexpr uint8_t kStatusVerticalRetrace = 0x08;  // Input Status 1 bit 3
+
+// CRT controller registers and bits.
+constexpr uint8_t kHorizontalDisplayEnd = 0x01;
+constexpr uint8_t kOverflow = 0x07;
+constexpr uint8_t kPresetRowScan = 0x08;
+constexpr uint8_t kMaximumScanLine = 0x09;
+constexpr uint8_t kStartAddressHigh = 0x0C;
+constexpr uint8_t kStartAddressLow = 0x0D;
+constexpr uint8_t kVerticalDisplayEnd = 0x12;
+constexpr uint8_t kOffset = 0x13;
+constexpr uint8_t kUnderlineLocation = 0x14;
+constexpr uint8_t kModeControl = 0x17;
+constexpr uint8_t kLineCompare = 0x18;
+constexpr uint8_t kScanDoubling = 0x80;      // Maximum Scan Line bit 7
+constexpr uint8_t kLineCompareBit9 = 0x40;   // Maximum Scan Line bit 6
+constexpr uint8_t kScanLineBits = 0x1F;      // Maximum Scan Line bits 0-4
+constexpr uint8_t kLineCompareBit8 = 0x10;   // Overflow bit 4
+constexpr uint8_t kDisplayEndBit8 = 0x02;    // Overflow bit 1
+constexpr uint8_t kDisplayEndBit9 = 0x40;    // Overflow bit 6
+constexpr uint8_t kDoubleWord = 0x40;        // Underline Location bit 6
+constexpr uint8_t kCountBy4 = 0x20;          // Underline Location bit 5
+constexpr uint8_t kByteMode = 0x40;          // Mode Control bit 6
+constexpr uint8_t kAddressWrap = 0x20;       // Mode Control bit 5
+constexpr uint8_t kCountBy2 = 0x08;          // Mode Control bit 3
+constexpr uint8_t kNoRowScanOnBit14 = 0x02;  // Mode Control bit 1
+constexpr uint8_t kNoRowScanOnBit13 = 0x01;  // Mode Control bit 0
+constexpr uint8_t kPresetRowScanBits = 0x1F;
+
+// Graphics Controller.
+constexpr uint8_t kGraphicsMode = 0x05;
+constexpr uint8_t kShift256 = 0x40;  // Mode bit 6
+
+// Attribute Controller.
+constexpr uint8_t kPaletteAddressSource = 0x20;
+constexpr uint8_t kAttributeMode = 0x10;
+constexpr uint8_t kOverscanColour = 0x11;
+constexpr uint8_t kColourPlaneEnable = 0x12;
+constexpr uint8_t kPixelPanning = 0x13;
+constexpr uint8_t kColourSelect = 0x14;
+constexpr uint8_t kGraphicsOn = 0x01;      // Mode Control bit 0
+constexpr uint8_t kPanResetAtSplit = 0x20;  // Mode Control bit 5
+constexpr uint8_t kEightBitPixels = 0x40;  // Mode Control bit 6
+constexpr uint8_t kP54FromSelect = 0x80;   // Mode Control bit 7
+
+constexpr int kCharClocksShown = Frame::kWidth / 4;  // 4 frame pixels each
+constexpr int kMaxFetch = kCharClocksShown + 1;      // one more for panning
+
+// Four planes' bytes -> pixel 4j + p = plane p, byte j (the 256-colour shift
+// of a character clock), for n a multiple of 16.
+void interleave_planes(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, const uint8_t* p3,
+                       uint8_t* out, int n) {
+#if defined(__SSE2__)
+    for (int i = 0; i < n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p0 + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + i));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p2 + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p3 + i));
+        const __m128i ab_lo = _mm_unpacklo_epi8(a, b), ab_hi = _mm_unpackhi_epi8(a, b);
+        const __m128i cd_lo = _mm_unpacklo_epi8(c, d), cd_hi = _mm_unpackhi_epi8(c, d);
+        __m128i* o = reinterpret_cast<__m128i*>(out + 4 * i);
+        _mm_storeu_si128(o + 0, _mm_unpacklo_epi16(ab_lo, cd_lo));
+        _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(ab_lo, cd_lo));
+        _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(ab_hi, cd_hi));
+        _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(ab_hi, cd_hi));
+    }
+#else
+    for (int i = 0; i < n; ++i) {
+        out[4 * i + 0] = p0[i];
+        out[4 * i + 1] = p1[i];
+        out[4 * i + 2] = p2[i];
+        out[4 * i + 3] = p3[i];
+    }
+#endif
+}
+
+// Every fourth byte from `in` (n of them, n a multiple of 16): a plane as
+// double-word addressing reads it.
+void take_every_fourth(const uint8_t* in, uint8_t* out, int n) {
+#if defined(__SSE2__)
+    const __m128i low_byte = _mm_set1_epi32(0xFF);
+    for (int i = 0; i < n; i += 16) {
+        const __m128i* src = reinterpret_cast<const __m128i*>(in + 4 * i);
+        const __m128i a = _mm_and_si128(_mm_loadu_si128(src + 0), low_byte);
+        const __m128i b = _mm_and_si128(_mm_loadu_si128(src + 1), low_byte);
+        const __m128i c = _mm_and_si128(_mm_loadu_si128(src + 2), low_byte);
+        const __m128i d = _mm_and_si128(_mm_loadu_si128(src + 3), low_byte);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d)));
+    }
+#else
+    for (int i = 0; i < n; ++i) out[i] = in[4 * i];
+#endif
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ status
+
+uint8_t Vga::input_status1(dots t) const {
+    const dots in_frame = t % kDotsPerFrame;
+    const uint32_t line = uint32_t(in_frame / kDotsPerLine);
+    const uint32_t dot = uint32_t(in_frame % kDotsPerLine);
+    uint8_t v = 0;
+    if (line >= kRetraceStartLine && line < kRetraceEndLine) v |= kStatusVerticalRetrace;
+    if (line >= kActiveLines || dot >= kActiveDotsPerLine) v |= kStatusDisplayDisabled;
+    return v;
+}
+
+dots Vga::next_status_change(dots t) const {
+    const dots frame_start = t - t % kDotsPerFrame;
+    const dots in_frame = t - frame_start;
+    const uint32_t line = uint32_t(in_frame / kDotsPerLine);
+    const uint32_t dot = uint32_t(in_frame % kDotsPerLine);
+    auto line_start = [&](uint32_t l) { return frame_start + dots(l) * kDotsPerLine; };
+    if (line < kActiveLines) {
+        if (dot < kActiveDotsPerLine) return line_start(line) + kActiveDotsPerLine;  // blanking begins
+        if (line + 1 < kActiveLines) return line_start(line + 1);                    // next line shows
+        return line_start(kRetraceStartLine);
+    }
+    if (line < kRetraceStartLine) return line_start(kRetraceStartLine);
+    if (line < kRetraceEndLine) return line_start(kRetraceEndLine);
+    return frame_start + kDotsPerFrame;  // line 0 of the next frame
+}
+
+// ------------------------------------------------------------------ beam
+
+void Vga::advance(dots from, dots to) {
+    dots s = std::max(from, next_line_start_);
+    s = (s + kDotsPerLine - 1) / kDotsPerLine * kDotsPerLine;
+    for (; s < to; s += kDotsPerLine) beam_event(s);
+    next_line_start_ = std::max(next_line_start_, s);
+}
+
+void Vga::beam_event(dots line_start) {
+    const uint32_t line = uint32_t(line_start % kDotsPerFrame / kDotsPerLine);
+    if (line < kActiveLines) {
+        scan_line(int(line));
+    } else if (line == kActiveLines) {
+        frame_.dac = dac_;
+        frame_.number = line_start / kDotsPerFrame + 1;
+        if (on_frame) on_frame(frame_);
+    } else if (line == kRetraceStartLine) {
+        latched_start_ = uint16_t(crtc_[kStartAddressHigh] << 8 | crtc_[kStartAddressLow]);
+    }
+}
+
+void Vga::start_frame() {
+    const uint8_t byte_pan = (crtc_[kPresetRowScan] >> 5) & 3;
+    row_address_ = uint16_t(latched_start_ + byte_pan);
+    row_scan_ = crtc_[kPresetRowScan] & kPresetRowScanBits;
+    second_of_double_ = false;
+    pan_suppressed_ = false;
+}
+
+void Vga::step_row_counters(int previous_line) {
+    const int line_compare = crtc_[kLineCompare] | ((crtc_[kOverflow] & kLineCompareBit8) << 4) |
+                             ((crtc_[kMaximumScanLine] & kLineCompareBit9) << 3);
+    if (previous_line == line_compare) {
+        row_address_ = 0;
+        row_scan_ = 0;
+        second_of_double_ = false;
+        if (attr_[kAttributeMode] & kPanResetAtSplit) pan_suppressed_ = true;
+        return;
+    }
+    if (crtc_[kMaximumScanLine] & kScanDoubling) {
+        second_of_double_ = !second_of_double_;
+        if (second_of_double_) return;
+    }
+    if (row_scan_ == (crtc_[kMaximumScanLine] & kScanLineBits)) {
+        row_scan_ = 0;
+        row_address_ = uint16_t(row_address_ + 2 * crtc_[kOffset]);
+    } else {
+        row_scan_ = (row_scan_ + 1) & kScanLineBits;
+    }
+}
+
+void Vga::scan_line(int line) {
+    if (line == 0)
+        start_frame();
+    else
+        step_row_counters(line - 1);
+
+    uint8_t* out = frame_.pixels.data() + size_t(line) * Frame::kWidth;
+    const int display_end = crtc_[kVerticalDisplayEnd] | ((crtc_[kOverflow] & kDisplayEndBit8) << 7) |
+                            ((crtc_[kOverflow] & kDisplayEndBit9) << 3);
+    if (line > display_end || !(attr_address_ & kPaletteAddressSource)) {
+        // Border, or the palette handed to the CPU: the overscan colour.
+        std::memset(out, attr_[kOverscanColour] & dac_mask_, Frame::kWidth);
+    } else if (!(attr_[kAttributeMode] & kGraphicsOn)) {
+        std::memset(out, 0, Frame::kWidth);  // text is not rendered
+    } else {
+        render_graphics_line(out);
+    }
+}
+
+void Vga::rebuild_pixel_map() {
+    const uint8_t enable = attr_[kColourPlaneEnable] & 0x0F;
+    pixel_map_identity_ = true;
+    for (int b = 0; b < 256; ++b) {
+        // 8-bit pixels: each half goes through the palette on its own and
+        // keeps the low four bits of the palette register.
+        const uint8_t hi = attr_[(b >> 4) & enable] & 0x0F;
+        const uint8_t lo = attr_[b & enable] & 0x0F;
+        pixel_map_[b] = uint8_t(((hi << 4) | lo) & dac_mask_);
+        if (pixel_map_[b] != b) pixel_map_identity_ = false;
+    }
+    pixel_map_dirty_ = false;
+}
+
+void Vga::render_graphics_line(uint8_t* out) {
+    if (pixel_map_dirty_) rebuild_pixel_map();
+    const uint8_t mode_control = crtc_[kModeControl];
+    const uint8_t underline = crtc_[kUnderlineLocation];
+    const bool double_word = underline & kDoubleWord;
+    const bool byte_mode = !double_word && (mode_control & kByteMode);
+    const int count_shift = (underline & kCountBy4) ? 2 : (mode_control & kCountBy2) ? 1 : 0;
+    const bool row_scan_on_address = (mode_control & (kNoRowScanOnBit13 | kNoRowScanOnBit14)) !=
+                                     (kNoRowScanOnBit13 | kNoRowScanOnBit14);
+    const int chars = std::min(int(crtc_[kHorizontalDisplayEnd]) + 1, kCharClocksShown);
+    const bool shift256 = gc_[kGraphicsMode] & kShift256;
+    const bool eight_bit = attr_[kAttributeMode] & kEightBitPixels;
+    const int pan_register = pan_suppressed_ ? 0 : attr_[kPixelPanning] & 0x0F;
+    // In 8-bit pixels a pixel lasts two dots, so the pan counts half pixels.
+    const int pan = eight_bit ? (pan_register & 7) >> 1 : (pan_register & 7);
+
+    if (byte_mode && count_shift == 0 && !row_scan_on_address && pan == 0 && chars == kCharClocksShown &&
+        shift256 && eight_bit && row_address_ + kCharClocksShown <= 0x10000) {
+        const uint16_t a = row_address_;
+        interleave_planes(&planes_[0][a], &planes_[1][a], &planes_[2][a], &planes_[3][a], out, kCharClocksShown);
+        if (!pixel_map_identity_)
+            for (int x = 0; x < Frame::kWidth; ++x) out[x] = pixel_map_[out[x]];
+        return;
+    }
+
+    if (double_word && count_shift == 0 && !row_scan_on_address && pan == 0 && chars == kCharClocksShown &&
+        shift256 && eight_bit && (row_address_ >> 14) == ((row_address_ + kCharClocksShown - 1) >> 14)) {
+        // Mode 13h: the rotated counter walks the planes in steps of 4.
+        const uint16_t a = uint16_t((row_address_ << 2) | (row_address_ >> 14));
+        uint8_t packed[4][kCharClocksShown];
+        for (int p = 0; p < 4; ++p) take_every_fourth(&planes_[p][a], packed[p], kCharClocksShown);
+        interleave_planes(packed[0], packed[1], packed[2], packed[3], out, kCharClocksShown);
+        if (!pixel_map_identity_)
+            for (int x = 0; x < Frame::kWidth; ++x) out[x] = pixel_map_[out[x]];
+        return;
+    }
+
+    // The general path: one character clock at a time, at the resolution of
+    // the shift (4 pixels a clock for 8-bit pixels, 8 otherwise).
+    uint8_t wide[kMaxFetch * 8];
+    const int fetch = chars + (pan ? 1 : 0);
+    const uint8_t plane_enable = attr_[kColourPlaneEnable] & 0x0F;
+    const uint8_t select = attr_[kColourSelect];
+    const uint8_t attribute_mode = attr_[kAttributeMode];
+    auto colour16 = [&](uint8_t v) {
+        uint8_t c = attr_[v & plane_enable];
+        if (attribute_mode & kP54FromSelect) c = uint8_t((c & 0x0F) | ((select & 0x03) << 4));
+        return uint8_t(((c & 0x3F) | ((select & 0x0C) << 4)) & dac_mask_);
+    };
+    // The counter reaches memory rotated: left by 2 in double-word mode (so
+    // chain-4's plane offsets, address & ~3, come out in order), by 1 in word
+    // mode with bit 13 or 15 on address bit 0; row scan bits may replace
+    // address bits 13 and 14.
+    uint16_t address[kMaxFetch];
+    const uint16_t row = row_address_;
+    const int wrap_bit = (mode_control & kAddressWrap) ? 15 : 13;
+    for (int c = 0; c < fetch; ++c) {
+        const uint16_t counter = uint16_t(row + (c >> count_shift));
+        if (double_word)
+            address[c] = uint16_t((counter << 2) | (counter >> 14));
+        else if (!byte_mode)
+            address[c] = uint16_t((counter << 1) | ((counter >> wrap_bit) & 1));
+        else
+            address[c] = counter;
+    }
+    if (row_scan_on_address) {
+        uint16_t keep = 0xFFFF, put = 0;
+        if (!(mode_control & kNoRowScanOnBit13)) {
+            keep &= uint16_t(~0x2000u);
+            put |= uint16_t((row_scan_ & 1u) << 13);
+        }
+        if (!(mode_control & kNoRowScanOnBit14)) {
+            keep &= uint16_t(~0x4000u);
+            put |= uint16_t(((row_scan_ >> 1) & 1u) << 14);
+        }
+        for (int c = 0; c < fetch; ++c) address[c] = uint16_t((address[c] & keep) | put);
+    }
+    const uint8_t* const plane[4] = {planes_[0].data(), planes_[1].data(), planes_[2].data(), planes_[3].data()};
+
+    if (shift256 && eight_bit) {  // the 256-colour case: one pixel a plane
+        const bool identity = pixel_map_identity_;
+        const uint8_t* map = pixel_map_.data();
+        for (int c = 0; c < fetch; ++c) {
+            const uint16_t a = address[c];
+            uint8_t* w = wide + c * 4;
+            if (identity) {
+                w[0] = plane[0][a], w[1] = plane[1][a], w[2] = plane[2][a], w[3] = plane[3][a];
+            } else {
+                w[0] = map[plane[0][a]], w[1] = map[plane[1][a]], w[2] = map[plane[2][a]], w[3] = map[plane[3][a]];
+            }
+        }
+    } else {
+        for (int c = 0; c < fetch; ++c) {
+            const uint16_t a = address[c];
+            const uint8_t b[4] = {plane[0][a], plane[1][a], plane[2][a], plane[3][a]};
+            uint8_t v[8];  // the shift's 4-bit values, in screen order
+            if (shift256) {
+                for (int p = 0; p < 4; ++p) {
+                    v[2 * p] = b[p] >> 4;
+                    v[2 * p + 1] = b[p] & 0x0F;
+                }
+            } else {
+                for (int i = 0; i < 8; ++i) {
+                    const int bit = 7 - i;
+                    v[i] = uint8_t(((b[0] >> bit) & 1) | (((b[1] >> bit) & 1) << 1) | (((b[2] >> bit) & 1) << 2) |
+                                   (((b[3] >> bit) & 1) << 3));
+                }
+            }
+            if (eight_bit) {
+                for (int j = 0; j < 4; ++j)
+                    wide[c * 4 + j] = uint8_t((((attr_[v[2 * j] & plane_enable] & 0x0F) << 4) |
+                                               (attr_[v[2 * j + 1] & plane_enable] & 0x0F)) &
+                                              dac_mask_);
+            } else {
+                for (int i = 0; i < 8; ++i) wide[c * 8 + i] = colour16(v[i]);
+            }
+        }
+    }
+
+    // Each character clock covers 4 frame pixels; in the 16-colour shift
+    // every second of its 8 pixels is kept.
+    const int shown = chars * 4;
+    if (eight_bit) {
+        std::memcpy(out, wide + pan, size_t(shown));
+    } else {
+        for (int x = 0; x < shown; ++x) out[x] = wide[pan + 2 * x];
+    }
+    std::memset(out + shown, attr_[kOverscanColour] & dac_mask_, size_t(Frame::kWidth - shown));
+}
+
+}  // namespace pc
