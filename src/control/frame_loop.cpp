@@ -5,6 +5,7 @@
 
 #include "../display/palette.h"
 #include "../display/screen.h"
+#include "../display/vga_ports.h"
 #include "../effects/bounce.h"
 #include "../effects/dots.h"
 #include "../effects/logo.h"
@@ -69,6 +70,10 @@ void start_up() {
     start_music();
     save_vectors();
     set_interrupt_mask();
+    // Nothing has read Input Status 1 just before: the read puts the
+    // Attribute Controller's flip-flop into the address state, so the blank
+    // reaches the address register and not a data register.
+    hw::in8(vga::kInputStatus1);
     blank_display();
     set_split_mode();
     draw_static_pictures();

@@ -31,16 +31,22 @@ constexpr uint8_t kChain4 = 0x08;
 constexpr uint8_t kOddEvenDisable = 0x04;    // Memory Mode bit 2 set: odd/even off
 constexpr uint8_t kHostOddEven = 0x10;       // GC Mode bit 4
 constexpr uint8_t kChainOddEven = 0x02;      // GC Miscellaneous bit 1
-// Maximum Scan Line: keep only bits 4-6 (scan doubling, bit 7, and the
-// scan line count, bits 0-4, cleared: one scan line per row).
+// Maximum Scan Line: keep bits 4-6 only. Clearing bit 7 (scan doubling) and
+// the low bits of the row height (41h -> 40h) gives one scan line per row.
 constexpr uint8_t kOneScanLinePerRow = 0x70;
 constexpr uint8_t kLineCompareBit9 = 0x40;   // Maximum Scan Line bit 6
 constexpr uint8_t kDoubleWord = 0x40;        // Underline Location bit 6
-constexpr uint8_t kByteModeBits = 0x43;      // Mode Control: byte mode, no wrap games
+// Mode Control: bit 6 byte addressing; bits 0 and 1 keep the CGA/Hercules
+// row-scan substitutions of the address lines off.
+constexpr uint8_t kByteModeBits = 0x43;
 constexpr uint8_t kWriteProtect = 0x80;      // Vertical Retrace End bit 7
 constexpr uint8_t kDisableVerticalInterrupt = 0x20;
 constexpr uint8_t kLineCompareBit8 = 0x10;   // Overflow bit 4
 constexpr uint8_t kSplitAfterLine = 160;
+// Horizontal Retrace Start: the retrace begins one character clock later.
+constexpr uint8_t kRetraceOneClockLater = 0x01;
+// One 64 KB plane as words; with all four planes enabled this clears 256 KB.
+constexpr uint16_t kPlaneWords = 32768;
 
 }  // namespace
 
@@ -52,7 +58,7 @@ void set_split_mode() {
     // Select the Map Mask without writing it: mode 13h left all four planes
     // enabled, so the clear below reaches every plane.
     hw::out8(vga::kSequencerIndex, vga::kMapMask);
-    hw::vram_fill16(0, 0, 32768);
+    hw::vram_fill16(0, 0, kPlaneWords);
     modify(vga::kCrtcIndex, vga::kMaximumScanLine, kOneScanLinePerRow, 0);
     modify(vga::kCrtcIndex, vga::kUnderlineLocation, uint8_t(~kDoubleWord), 0);
     modify(vga::kCrtcIndex, vga::kModeControl, 0xFF, kByteModeBits);
@@ -60,7 +66,7 @@ void set_split_mode() {
 
     modify(vga::kCrtcIndex, vga::kVerticalRetraceEnd,
            uint8_t(~(kWriteProtect | kDisableVerticalInterrupt)), 0);
-    modify(vga::kCrtcIndex, vga::kHorizontalRetraceStart, 0xFF, 0x01);
+    modify(vga::kCrtcIndex, vga::kHorizontalRetraceStart, 0xFF, kRetraceOneClockLater);
     modify(vga::kCrtcIndex, vga::kOverflow, uint8_t(~kLineCompareBit8), 0);
     modify(vga::kCrtcIndex, vga::kMaximumScanLine, uint8_t(~kLineCompareBit9), 0);
     write_register(vga::kCrtcIndex, vga::kLineCompare, kSplitAfterLine);

@@ -1,12 +1,53 @@
 // The big 16 x 16 scroller between the two frame lines.
+//
+// Characters are composed in ScrollBuffer, one byte per pixel and 16 columns
+// wider than the screen on each side; the text enters through the margin on
+// its side, the whole buffer moves by the speed's distance every frame, and
+// the 320 columns between the margins are copied to video rows 216-231.
 #pragma once
 
 #include <stdint.h>
 
+constexpr uint16_t kScrollBufferRows = 16;
+constexpr uint16_t kScrollBufferColumns = 352;
+constexpr uint16_t kScrollBufferBytes = kScrollBufferRows * kScrollBufferColumns;  // 5632
+// Buffer column x is shown at screen x - 16.
+constexpr uint16_t kScrollWindowColumn = 16;
+// Entry margins: text moving left enters at the right, text moving right at
+// the left.
+constexpr uint16_t kRightEntryColumn = 336;
+constexpr uint16_t kLeftEntryColumn = 0;
+constexpr uint16_t kScrollerFirstRow = 216;
+// A stop (speed code 0) lasts this many frames.
+constexpr uint8_t kScrollStopFrames = 120;
+// The fastest speed; a larger speed digit means this one.
+constexpr uint8_t kFastestScrollSpeed = 3;
+// scroll_direction value for text moving toward the left; any other value
+// moves it toward the right.
+constexpr uint8_t kScrollTowardLeft = 1;
+
+constexpr uint8_t kBigFontGlyphs = 46;
+constexpr uint8_t kBigFontGlyphSize = 16;
+
 extern uint16_t scroll_position;
 extern uint8_t scroll_speed;
+extern uint8_t saved_scroll_speed;
+extern uint8_t scroll_pause_count;
+extern uint8_t frames_per_glyph;
 extern uint8_t glyph_frame_count;
 extern uint8_t scroll_direction;
 
+// Colour indices, row after row.
+extern uint8_t ScrollBuffer[kScrollBufferRows][kScrollBufferColumns];
+// The characters of the font in glyph order, ending in the space and a NUL.
+extern const char BigFontCharMap[kBigFontGlyphs + 1];
+// Byte offset in the font file of each glyph's top-left pixel.
+extern const uint16_t BigFontGlyphTable[kBigFontGlyphs];
+
 void clear_scroll_buffer();
 void step_scroller();
+
+// The three steps of step_scroller.
+void shift_scroll_buffer(uint8_t distance);
+void render_big_glyph(uint8_t text_byte);
+void copy_scroll_window();

@@ -129,9 +129,10 @@ void Vga::set_mode(uint8_t mode) {
     std::copy(m.gc.begin(), m.gc.end(), gc_.begin());
     attr_.fill(0);
     std::copy(m.attr.begin(), m.attr.end(), attr_.begin());
-    // The BIOS ends with 20h at 3C0h: display on, flip-flop in address state.
+    // The BIOS ends with a read of 3DAh and 20h written to 3C0h: display on.
+    // Writing the address moves the flip-flop to the data state, where it stays.
     attr_address_ = 0x20;
-    attr_flipflop_data_ = false;
+    attr_flipflop_data_ = true;
     seq_index_ = gc_index_ = crtc_index_ = 0;
 
     for (auto& plane : planes_) plane.fill(0);

@@ -320,7 +320,7 @@ TEST(VgaModeSet, Mode13hClearsMemoryAndLoadsTheDefaultPalette) {
     }
     EXPECT_EQ(v.dac_mask(), 0xFF);
     EXPECT_EQ(v.attr_address() & 0x20, 0x20);
-    EXPECT_FALSE(v.attr_flipflop_data());
+    EXPECT_TRUE(v.attr_flipflop_data()) << "the BIOS's last write to 3C0h was an address";
     EXPECT_EQ(v.seq(0x02), 0x0F);
     EXPECT_EQ(v.seq(0x04), 0x0E);
     EXPECT_EQ(v.mode(), 0x13);

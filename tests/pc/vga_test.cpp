@@ -150,8 +150,8 @@ TEST_F(VgaRegisters, IndexAndDataPortsReadBack) {
 }
 
 TEST_F(VgaRegisters, MonochromeAddressingTakesTheCrtcAndStatusAwayFrom3Dxh) {
+    b.in(kStatus1);           // flip-flop to the address state
     b.out(kMiscWrite, 0x62);  // bit 0 clear: CRTC at 3B4h, status at 3BAh
-    b.in(kStatus1);
     b.out(kAttr, 0x31);
     EXPECT_EQ(b.in(kStatus1), 0xFF);  // nobody answers at 3DAh
     EXPECT_TRUE(b.vga.attr_flipflop_data());

@@ -141,6 +141,50 @@ TEST(IntroRun, SpaceReleaseAndOtherKeysDoNotEnd) {
     EXPECT_GE(r.frames_seen, 20u);
 }
 
+// A resident timer hook that touches the Attribute Controller leaves its
+// flip-flop in the data state, with 31h (overscan register 11h, Palette
+// Address Source set) as the address. The start-up blank must still reach the
+// address register; written as data it would land in the overscan register.
+TEST(IntroRun, StartUpBlankWorksFromEitherFlipFlopState) {
+    pc::Machine m(pc::MachineConfig{.sound_card = false, .command_tail = " "});
+    // The timer masked before the run: its request waits at the 8259 until
+    // set_interrupt_mask opens IRQ 0, just before the blank.
+    m.pic.out8(pc::Pic::kMaskPort, uint8_t(m.pic.mask() | 0x01));
+    int hooks = 0;
+    bool flip_flop_left_in_data_state = false;
+    m.set_vector(0x1C, m.install_handler(0x9000, [&](hw::regs&) {
+        if (hooks++ != 0) return;
+        m.out8(0x3C0, 0x31);
+        flip_flop_left_in_data_state = m.vga.attr_flipflop_data();
+    }));
+    // Looked at in the first frame scanned out after the hook, which is one
+    // of the frame loop's.
+    uint8_t overscan = 0xFF;
+    bool blank_in_loop = true;
+    uint64_t looked_at = 0;
+    m.on_frame = [&](const pc::Frame& f) {
+        if (hooks == 0) return;
+        if (looked_at == 0) {
+            looked_at = f.number;
+            overscan = m.vga.attr(0x11);
+            blank_in_loop = (m.vga.attr_address() & 0x20) == 0;
+        }
+        if (f.number == looked_at + 3) m.keyboard.receive(0x39);
+    };
+    pc::attach_door(&m);
+    int exit_code = -1;
+    try {
+        program_entry();
+    } catch (const pc::ProgramExit& e) {
+        exit_code = e.code;
+    }
+    pc::attach_door(nullptr);
+    ASSERT_TRUE(flip_flop_left_in_data_state) << "the hook ran during start-up";
+    EXPECT_EQ(overscan, 0x00) << "the blank was written as data into the overscan register";
+    EXPECT_FALSE(blank_in_loop) << "the display is on again once the loop runs";
+    EXPECT_EQ(exit_code, 0);
+}
+
 TEST(IntroRun, MemoryGivenBackToDos) {
     pc::Machine m(pc::MachineConfig{.sound_card = false, .command_tail = " /ni"});
     pc::attach_door(&m);

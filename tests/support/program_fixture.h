@@ -33,6 +33,7 @@ protected:
     // The display blanked and the VGA in the split planar mode, as start-up
     // leaves it before drawing.
     void enter_split_mode() {
+        hw::in8(0x3DA);  // the flip-flop to the address state, as start-up does
         blank_display();
         set_split_mode();
     }
