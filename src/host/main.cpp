@@ -1,24 +1,26 @@
-// Temporary entry until the front ends land: a headless run of N frames.
+// retrace: the intro on an emulated PC, in a window or headless.
 #include <cstdio>
-#include <cstdlib>
+#include <string>
+#include <vector>
 
-#include "control/intro.h"
-#include "pc/door.h"
-#include "pc/machine.h"
+#include "host/cli.h"
+#include "host/run.h"
+#include "host/version.h"
 
 int main(int argc, char** argv) {
-    pc::MachineConfig config;
-    config.command_tail = argc > 2 ? std::string(" ") + argv[2] : "";
-    config.sound_card = false;
-    pc::Machine m(config);
-    const uint64_t frames = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 100;
-    m.on_frame = [&](const pc::Frame& f) {
-        if (f.number == frames) m.keyboard.receive(0x39);
-    };
-    pc::attach_door(&m);
-    try {
-        program_entry();
-    } catch (const pc::ProgramExit& e) {
-        return e.code;
+    const std::vector<std::string> args(argv, argv + argc);
+    const host::ParsedCommandLine parsed = host::parse_command_line(args);
+    if (!parsed.error.empty()) {
+        host::report_error(parsed.error + " (see retrace --help)");
+        return host::kUsageExit;
     }
+    if (parsed.options.help) {
+        std::fputs(host::usage_text().c_str(), stdout);
+        return 0;
+    }
+    if (parsed.options.version) {
+        std::printf("%s\n", host::kVersion);
+        return 0;
+    }
+    return host::run_command(parsed.options);
 }

@@ -1,0 +1,217 @@
+#include "cli.h"
+
+#include <cstdlib>
+#include <optional>
+
+namespace host {
+
+namespace {
+
+// The most frames a headless run may be asked for: about 165 days of intro,
+// far past any use and well inside 64 bits of dot clocks.
+constexpr uint64_t kMaxFrames = 1'000'000'000;
+
+std::optional<uint64_t> parse_count(const std::string& text) {
+    if (text.empty() || text.size() > 10) return std::nullopt;
+    uint64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        v = v * 10 + uint64_t(c - '0');
+    }
+    return v;
+}
+
+struct Parser {
+    explicit Parser(const std::vector<std::string>& a) : args(a) {}
+
+    const std::vector<std::string>& args;
+    size_t i = 1;
+    Options options;
+    bool headless_asked = false;
+    bool terminal_asked = false;
+    bool tail_given = false;
+    std::string error;
+
+    bool fail(std::string message) {
+        error = std::move(message);
+        return false;
+    }
+
+    // The value of "--name=VALUE" or of "--name VALUE".
+    bool value_of(const std::string& word, const std::string& name, std::string& value) {
+        if (word.size() > name.size() && word[name.size()] == '=') {
+            value = word.substr(name.size() + 1);
+            return true;
+        }
+        if (i + 1 >= args.size()) return fail("option " + name + " needs a value");
+        value = args[++i];
+        return true;
+    }
+
+    bool path_value(const std::string& word, const std::string& name, std::string& into) {
+        if (!value_of(word, name, into)) return false;
+        if (into.empty()) return fail("option " + name + " needs a non-empty path");
+        return true;
+    }
+
+    bool option(const std::string& word) {
+        const std::string name = word.substr(0, word.find('='));
+        const bool has_value = name.size() != word.size();
+        auto flag = [&](bool& b) {
+            if (has_value) return fail("option " + name + " takes no value");
+            b = true;
+            return true;
+        };
+        std::string value;
+        if (name == "--help" || name == "-h") return flag(options.help);
+        if (name == "--version") return flag(options.version);
+        if (name == "--no-sound") {
+            bool b = false;
+            if (!flag(b)) return false;
+            options.sound = false;
+            return true;
+        }
+        if (name == "--headless") return flag(headless_asked);
+        if (name == "--terminal") return flag(terminal_asked);
+        if (name == "--fullscreen") return flag(options.fullscreen);
+        if (name == "--frames") {
+            if (!value_of(word, name, value)) return false;
+            const auto n = parse_count(value);
+            if (!n || *n == 0 || *n > kMaxFrames)
+                return fail("--frames needs a whole number from 1 to " + std::to_string(kMaxFrames) + ", not '" +
+                            value + "'");
+            options.frames = *n;
+            headless_asked = true;
+            return true;
+        }
+        if (name == "--png") {
+            headless_asked = true;
+            return path_value(word, name, options.png_dir);
+        }
+        if (name == "--wav") {
+            headless_asked = true;
+            return path_value(word, name, options.wav_path);
+        }
+        if (name == "--record") {
+            headless_asked = true;
+            return path_value(word, name, options.record_path);
+        }
+        if (name == "--dro") return path_value(word, name, options.dro_path);
+        if (name == "--scale") {
+            if (!value_of(word, name, value)) return false;
+            if (value == "nearest") {
+                options.scaling = Scaling::nearest;
+            } else if (value == "smooth") {
+                options.scaling = Scaling::smooth;
+            } else {
+                return fail("--scale is nearest or smooth, not '" + value + "'");
+            }
+            return true;
+        }
+        if (name == "--tail") {
+            if (!value_of(word, name, options.command_tail)) return false;
+            tail_given = true;
+            return true;
+        }
+        return fail("unknown option '" + word + "'");
+    }
+
+    bool parse() {
+        for (; i < args.size(); ++i) {
+            const std::string& word = args[i];
+            if (word == "--") {
+                ++i;
+                break;
+            }
+            if (word.size() < 2 || word[0] != '-') break;  // the tail begins
+            if (!option(word)) return false;
+        }
+        const std::vector<std::string> words(args.begin() + long(std::min(i, args.size())), args.end());
+        if (!words.empty()) {
+            if (tail_given) return fail("give the command tail either with --tail or as words, not both");
+            options.command_tail = join_tail_words(words);
+        }
+        if (options.command_tail.size() > kMaxCommandTail)
+            return fail("the command tail is " + std::to_string(options.command_tail.size()) +
+                        " bytes long; DOS takes at most " + std::to_string(kMaxCommandTail));
+        if (options.command_tail.find('\r') != std::string::npos)
+            return fail("the command tail cannot hold a carriage return (DOS ends the tail with one)");
+        if (terminal_asked && headless_asked)
+            return fail("--terminal cannot be combined with --frames, --png, --wav, --record or --headless");
+        options.front_end =
+            terminal_asked ? FrontEnd::terminal : headless_asked ? FrontEnd::headless : FrontEnd::window;
+        return true;
+    }
+};
+
+}  // namespace
+
+std::string join_tail_words(const std::vector<std::string>& words) {
+    std::string tail;
+    for (const std::string& w : words) tail += " " + w;
+    return tail;
+}
+
+ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
+    Parser p(args);
+    ParsedCommandLine result;
+    if (!p.parse()) {
+        result.error = p.error;
+        return result;
+    }
+    result.options = p.options;
+    return result;
+}
+
+std::string usage_text() {
+    return R"(Usage: retrace [options] [--] [words...]
+
+Runs the intro on an emulated PC. The words after the options form the DOS
+command tail, one blank before each word, as COMMAND.COM passes it
+("retrace /ni" gives the tail " /ni", which skips the intro). Options end at
+the first word that does not begin with '-', or at "--".
+
+The intro ends when the space bar is pressed (Ctrl-C and SIGTERM press it
+too); the exit code is the program's.
+
+Window (the default; needs a display):
+  --scale=nearest|smooth  how the 320x400 picture is stretched to 4:3
+                          (default nearest)
+  --fullscreen            start in fullscreen (Alt+Enter or F11 toggle it)
+  Closing the window presses the space bar. Without an audio device the
+  machine has no sound card.
+
+Terminal:
+  --terminal              show the intro in the terminal (24-bit colour
+                          half-block characters, scaled to its size); q or
+                          the space bar ends it
+
+Headless (chosen by any of these options; no display needed):
+  --frames N              press the space bar after the N-th frame (N >= 1);
+                          without it the run goes on until Ctrl-C or SIGTERM
+  --png DIR               write every frame as DIR/frame-NNNNNN.png (8-bit
+                          indexed, the DAC as palette), numbered from 1;
+                          DIR is created if missing
+  --wav FILE              write the sound card's output (49,716 Hz, 16-bit
+                          stereo)
+  --record FILE           write an MP4 video with sound through ffmpeg
+                          (70.086 fps, 1600x1200, nearest-neighbour)
+  --headless              run headless even without any of the above
+
+Any front end:
+  --no-sound              the machine has no sound card (the intro is silent)
+  --dro FILE              capture the sound card's register writes as a
+                          DOSBox Raw OPL (v2) file, written when the run ends
+  --tail=RAW              the command tail byte for byte, at most 126 bytes
+                          (in bash --tail=$'\t/ni' for a tab before /ni,
+                          --tail= for an empty tail); not with tail words
+  -h, --help              show this text
+  --version               show the version
+
+Exit codes: the program's own (0) after a run; 2 for a bad command line, an
+output that cannot be written, a missing ffmpeg or no display; 1 when the
+host fails during a run.
+)";
+}
+
+}  // namespace host

@@ -1,0 +1,54 @@
+// The command line of `retrace`: host options first, then the words that form
+// the DOS command tail.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace host {
+
+enum class FrontEnd { window, headless, terminal };
+enum class Scaling { nearest, smooth };
+
+struct Options {
+    FrontEnd front_end = FrontEnd::window;
+    // The raw tail DOS puts at PSP:81h, without the closing carriage return.
+    std::string command_tail;
+    uint64_t frames = 0;  // headless: press the space bar after this frame (0: never)
+    std::string png_dir;
+    std::string wav_path;
+    std::string record_path;
+    std::string dro_path;
+    bool sound = true;
+    Scaling scaling = Scaling::nearest;
+    bool fullscreen = false;
+    bool help = false;
+    bool version = false;
+};
+
+struct ParsedCommandLine {
+    Options options;
+    std::string error;  // empty when the command line is good
+};
+
+// DOS keeps at most 126 tail bytes before the carriage return (the length
+// byte at PSP:80h counts up to 127 including it, and 80h-FFh is all there is).
+constexpr size_t kMaxCommandTail = 126;
+
+// Exit code for a command line or an output that cannot be used.
+constexpr int kUsageExit = 2;
+// Exit code when the host fails during a run (an output became unwritable,
+// ffmpeg died, the emulated machine faulted).
+constexpr int kHostFailureExit = 1;
+
+// argv[0] is the program name and is skipped.
+ParsedCommandLine parse_command_line(const std::vector<std::string>& args);
+
+// The tail COMMAND.COM passes for these words: one blank, then the words
+// joined by single blanks; no words give an empty tail.
+std::string join_tail_words(const std::vector<std::string>& words);
+
+std::string usage_text();
+
+}  // namespace host

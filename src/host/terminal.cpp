@@ -1,0 +1,209 @@
+#include "terminal.h"
+
+#include <SDL.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame_pacer.h"
+#include "key_queue.h"
+#include "opl_capture.h"
+#include "png_writer.h"
+#include "run.h"
+#include "sdl_sound.h"
+#include "stop_signal.h"
+
+namespace host {
+
+namespace {
+
+// A character cell is about twice as tall as wide, so with two pixels in a
+// cell a W x H-cell picture is W x 2H square pixels: 4:3 when H = 3W / 8.
+constexpr int kCellsHigh = 3;
+constexpr int kCellsWide = 8;
+constexpr int kMaxSkippedFrames = 4;
+constexpr char kUpperHalfBlock[] = "\xE2\x96\x80";  // U+2580, foreground on top
+
+constexpr char kEnterScreen[] = "\x1b[?1049h\x1b[?25l\x1b[2J";  // alternate screen, no cursor
+constexpr char kLeaveScreen[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+
+void write_all(const std::string& s) {
+    size_t done = 0;
+    while (done < s.size()) {
+        const ssize_t n = ::write(STDOUT_FILENO, s.data() + done, s.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw std::runtime_error("cannot write to the terminal");
+        }
+        done += size_t(n);
+    }
+}
+
+class TerminalScreen {
+public:
+    ~TerminalScreen() {
+        if (!entered_) return;
+        write_all(kLeaveScreen);
+        if (raw_) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+    }
+
+    void enter() {
+        if (entered_) return;
+        if (!::isatty(STDOUT_FILENO))
+            throw HostError("--terminal needs a terminal on standard output", kUsageExit);
+        if (::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved_) == 0) {
+            termios raw = saved_;
+            raw.c_lflag &= tcflag_t(~(ICANON | ECHO));  // keys one by one; Ctrl-C still signals
+            raw.c_cc[VMIN] = 0;
+            raw.c_cc[VTIME] = 0;
+            raw_ = ::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+        }
+        write_all(kEnterScreen);
+        entered_ = true;
+    }
+
+    void draw(const pc::Frame& frame) {
+        layout();
+        const std::array<uint8_t, 768> rgb = widened_palette(frame.dac);
+        std::string out;
+        int cursor_row = -1, cursor_col = -1;
+        uint32_t fg = ~0u, bg = ~0u;
+        for (int r = 0; r < height_; ++r) {
+            for (int c = 0; c < width_; ++c) {
+                const uint32_t top = average(frame, rgb, c, 2 * r);
+                const uint32_t bottom = average(frame, rgb, c, 2 * r + 1);
+                Cell& old = cells_[size_t(r) * size_t(width_) + size_t(c)];
+                if (old.top == top && old.bottom == bottom) continue;
+                old = {top, bottom};
+                if (cursor_row != r || cursor_col != c)
+                    out += "\x1b[" + std::to_string(top_ + r + 1) + ";" + std::to_string(left_ + c + 1) + "H";
+                if (fg != top) out += colour("38", fg = top);
+                if (bg != bottom) out += colour("48", bg = bottom);
+                out += kUpperHalfBlock;
+                cursor_row = r;
+                cursor_col = c + 1;
+            }
+        }
+        if (!out.empty()) write_all(out + "\x1b[0m");
+    }
+
+    // Keys typed since the last frame: q and the space bar end the intro.
+    void read_keys(KeyQueue& keys) {
+        if (!raw_) return;
+        char buf[64];
+        const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+        for (ssize_t i = 0; i < n; ++i)
+            if (buf[i] == ' ' || buf[i] == 'q' || buf[i] == 'Q') keys.tap_space();
+    }
+
+private:
+    struct Cell {
+        uint32_t top = ~0u, bottom = ~0u;
+    };
+
+    static std::string colour(const char* layer, uint32_t v) {
+        return std::string("\x1b[") + layer + ";2;" + std::to_string(v >> 16) + ";" +
+               std::to_string((v >> 8) & 0xFF) + ";" + std::to_string(v & 0xFF) + "m";
+    }
+
+    // Fits the picture to the terminal's present size; a new size redraws.
+    void layout() {
+        winsize ws{};
+        int cols = 80, rows = 24;
+        if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+            cols = ws.ws_col;
+            rows = ws.ws_row;
+        }
+        if (cols == cols_ && rows == rows_) return;
+        cols_ = cols;
+        rows_ = rows;
+        width_ = std::min(cols, rows * kCellsWide / kCellsHigh);
+        height_ = std::max(1, width_ * kCellsHigh / kCellsWide);
+        width_ = std::max(1, width_);
+        left_ = (cols - width_) / 2;
+        top_ = std::max(0, (rows - height_) / 2);
+        cells_.assign(size_t(width_) * size_t(height_), Cell{});
+        write_all("\x1b[0m\x1b[2J");
+    }
+
+    // The mean colour of the frame's pixels under picture pixel (x, y).
+    uint32_t average(const pc::Frame& frame, const std::array<uint8_t, 768>& rgb, int x, int y) const {
+        const int x0 = x * pc::Frame::kWidth / width_, x1 = std::max(x0 + 1, (x + 1) * pc::Frame::kWidth / width_);
+        const int y0 = y * pc::Frame::kHeight / (2 * height_),
+                  y1 = std::max(y0 + 1, (y + 1) * pc::Frame::kHeight / (2 * height_));
+        uint32_t r = 0, g = 0, b = 0, n = 0;
+        for (int sy = y0; sy < y1; ++sy) {
+            const uint8_t* row = frame.pixels.data() + size_t(sy) * pc::Frame::kWidth;
+            for (int sx = x0; sx < x1; ++sx) {
+                const uint8_t* c = &rgb[size_t(row[sx]) * 3];
+                r += c[0];
+                g += c[1];
+                b += c[2];
+                ++n;
+            }
+        }
+        return (r / n) << 16 | (g / n) << 8 | (b / n);
+    }
+
+    bool entered_ = false;
+    bool raw_ = false;
+    termios saved_{};
+    int cols_ = 0, rows_ = 0;
+    int width_ = 1, height_ = 1, left_ = 0, top_ = 0;
+    std::vector<Cell> cells_;
+};
+
+struct SdlAudioOnly {
+    SdlSound sound;
+    ~SdlAudioOnly() {
+        sound.close();
+        SDL_Quit();
+    }
+};
+
+}  // namespace
+
+int run_terminal(const Options& options) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    install_stop_signals();
+    SdlAudioOnly audio;
+    if (options.sound) audio.sound.open();
+    Options run_options = options;
+    run_options.sound = audio.sound.is_open();  // no audio device: no sound card
+
+    auto machine = std::make_unique<pc::Machine>(machine_config(run_options));
+    pc::Machine& m = *machine;
+    TerminalScreen screen;
+    FramePacer pacer;
+    KeyQueue keys;
+    uint64_t frames = 0;
+    int skipped = 0;
+    bool stopped = false;
+    m.on_frame = [&](const pc::Frame& frame) {
+        screen.enter();  // only now: the skip path prints to a plain terminal
+        // A terminal slower than the intro costs frames, not time: a late
+        // frame is not drawn, though never many in a row.
+        if (pacer.wait_for(++frames) || ++skipped >= kMaxSkippedFrames) {
+            skipped = 0;
+            screen.draw(frame);
+        }
+        screen.read_keys(keys);
+        if (stop_requested() && !stopped) {
+            stopped = true;
+            keys.tap_space();
+        }
+        keys.deliver([&](uint8_t code) { m.keyboard.receive(code); });
+    };
+    m.on_audio = [&](const int16_t* samples, size_t n) { audio.sound.queue(samples, n); };
+    const std::unique_ptr<OplCapture> dro = capture_for(options.dro_path, m);
+    return save_capture(dro, m, run_program(m));
+}
+
+}  // namespace host

@@ -1,0 +1,6 @@
+// What `retrace --version` prints.
+#pragma once
+
+namespace host {
+extern const char kVersion[];
+}

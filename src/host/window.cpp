@@ -1,0 +1,205 @@
+#include "window.h"
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdlib>
+#include <memory>
+
+#include "frame_pacer.h"
+#include "key_queue.h"
+#include "opl_capture.h"
+#include "png_writer.h"
+#include "run.h"
+#include "sdl_keys.h"
+#include "sdl_sound.h"
+#include "stop_signal.h"
+
+namespace host {
+
+namespace {
+
+constexpr int kDefaultWidth = 960;  // 4:3, three times the 320 columns
+constexpr int kDefaultHeight = 720;
+constexpr int kAspectWidth = 4;
+constexpr int kAspectHeight = 3;
+constexpr int kMaxSkippedFrames = 4;
+
+std::string no_display_message(const std::string& why) {
+    return "cannot open a window (" + why +
+           "); without a display run headless, e.g. retrace --frames 700 --png DIR --wav FILE (see retrace --help)";
+}
+
+struct Sdl {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    SdlSound sound;
+    ~Sdl() {
+        sound.close();
+        if (texture) SDL_DestroyTexture(texture);
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+};
+
+// The largest 4:3 rectangle in the middle of the output.
+SDL_Rect picture_rect(SDL_Renderer* renderer) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    SDL_Rect r{0, 0, w, h};
+    if (w * kAspectHeight > h * kAspectWidth) {
+        r.w = h * kAspectWidth / kAspectHeight;
+        r.x = (w - r.w) / 2;
+    } else {
+        r.h = w * kAspectHeight / kAspectWidth;
+        r.y = (h - r.h) / 2;
+    }
+    return r;
+}
+
+class WindowFrontEnd {
+public:
+    explicit WindowFrontEnd(Sdl& sdl) : sdl_(sdl) {}
+
+    void present(const pc::Frame& frame) {
+        if (frames_ == 0) SDL_ShowWindow(sdl_.window);
+        // A display slower than 70 Hz (or a slow host) costs frames, not
+        // time: a late frame is not drawn, though never many in a row.
+        const bool on_time = pacer_.wait_for(++frames_);
+        if (!on_time && ++skipped_ < kMaxSkippedFrames) return;
+        skipped_ = 0;
+        const std::array<uint8_t, 768> rgb = widened_palette(frame.dac);
+        uint32_t argb[256];
+        for (int i = 0; i < 256; ++i)
+            argb[i] = 0xFF000000u | uint32_t(rgb[i * 3]) << 16 | uint32_t(rgb[i * 3 + 1]) << 8 | rgb[i * 3 + 2];
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(sdl_.texture, nullptr, &pixels, &pitch) == 0) {
+            for (int y = 0; y < pc::Frame::kHeight; ++y) {
+                auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch));
+                const uint8_t* src = frame.pixels.data() + size_t(y) * pc::Frame::kWidth;
+                for (int x = 0; x < pc::Frame::kWidth; ++x) row[x] = argb[src[x]];
+            }
+            SDL_UnlockTexture(sdl_.texture);
+        }
+        draw();
+    }
+
+    void draw() {
+        SDL_SetRenderDrawColor(sdl_.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(sdl_.renderer);
+        const SDL_Rect dst = picture_rect(sdl_.renderer);
+        SDL_RenderCopy(sdl_.renderer, sdl_.texture, nullptr, &dst);
+        SDL_RenderPresent(sdl_.renderer);
+    }
+
+    void handle_events() {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+            case SDL_QUIT:
+                keys_.tap_space();
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                key(e.key);
+                break;
+            default:
+                break;
+            }
+        }
+        if (stop_requested() && !stopped_) {
+            stopped_ = true;
+            keys_.tap_space();
+        }
+    }
+
+    void feed(pc::Machine& m) {
+        keys_.deliver([&](uint8_t code) { m.keyboard.receive(code); });
+    }
+
+private:
+    void key(const SDL_KeyboardEvent& k) {
+        const SDL_Scancode s = k.keysym.scancode;
+        const bool down = k.type == SDL_KEYDOWN;
+        const bool toggle = s == SDL_SCANCODE_F11 || (s == SDL_SCANCODE_RETURN && (k.keysym.mod & KMOD_ALT));
+        if (toggle || (!down && swallowed_[s])) {
+            // The fullscreen keys stay with the host.
+            swallowed_[s] = down;
+            if (down && !k.repeat) toggle_fullscreen();
+            return;
+        }
+        const Set1Key code = set1_key(s);
+        if (code.make != 0) keys_.key(code.make, code.extended, down);
+    }
+
+    void toggle_fullscreen() {
+        const bool full = SDL_GetWindowFlags(sdl_.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetWindowFullscreen(sdl_.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+
+    Sdl& sdl_;
+    FramePacer pacer_;
+    KeyQueue keys_;
+    uint64_t frames_ = 0;
+    int skipped_ = 0;
+    bool stopped_ = false;
+    std::array<bool, SDL_NUM_SCANCODES> swallowed_{};
+};
+
+// Sets up the window, hidden until the intro shows its first frame (the skip
+// path never needs one). "" on success, else why no window can be shown.
+std::string open_window(Sdl& sdl, const Options& options) {
+    const bool driver_chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+    if (!driver_chosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return SDL_GetError();
+    const Uint32 flags =
+        SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    sdl.window = SDL_CreateWindow("retrace", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth,
+                                  kDefaultHeight, flags);
+    if (!sdl.window) return SDL_GetError();
+    // No vsync: frames are paced to the VGA's 70.086 Hz, not to the display.
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
+    if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdl.renderer) return SDL_GetError();
+    sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                    pc::Frame::kWidth, pc::Frame::kHeight);
+    if (!sdl.texture) return SDL_GetError();
+    SDL_SetTextureScaleMode(sdl.texture,
+                            options.scaling == Scaling::smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    return "";
+}
+
+}  // namespace
+
+int run_window(const Options& options) {
+    // Ctrl-C presses the space bar, as in a headless run.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    install_stop_signals();
+    Sdl sdl;
+    const std::string no_window = open_window(sdl, options);
+    if (options.sound) sdl.sound.open();
+
+    Options run_options = options;
+    run_options.sound = sdl.sound.is_open();  // no audio device: no sound card
+    auto machine = std::make_unique<pc::Machine>(machine_config(run_options));
+    pc::Machine& m = *machine;
+    WindowFrontEnd front(sdl);
+    m.on_frame = [&](const pc::Frame& frame) {
+        if (!no_window.empty()) throw HostError(no_display_message(no_window), kUsageExit);
+        front.present(frame);
+        front.handle_events();
+        front.feed(m);
+    };
+    m.on_audio = [&](const int16_t* samples, size_t frames) { sdl.sound.queue(samples, frames); };
+    const std::unique_ptr<OplCapture> dro = capture_for(options.dro_path, m);
+    const int code = run_program(m);
+    // A run that found no window writes nothing.
+    return no_window.empty() ? save_capture(dro, m, code) : code;
+}
+
+}  // namespace host

@@ -1,0 +1,104 @@
+// The command line: which words are host options, and the DOS command tail
+// the rest becomes.
+#include <gtest/gtest.h>
+
+#include "host/cli.h"
+
+namespace {
+
+using host::FrontEnd;
+using host::parse_command_line;
+
+host::ParsedCommandLine parse(std::vector<std::string> words) {
+    words.insert(words.begin(), "retrace");
+    return parse_command_line(words);
+}
+
+struct TailCase {
+    std::vector<std::string> args;
+    std::string tail;
+};
+
+class CommandTail : public testing::TestWithParam<TailCase> {};
+
+TEST_P(CommandTail, IsWhatCommandComWouldPass) {
+    const host::ParsedCommandLine p = parse(GetParam().args);
+    ASSERT_EQ(p.error, "");
+    EXPECT_EQ(p.options.command_tail, GetParam().tail);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandTail,
+    testing::Values(TailCase{{}, ""}, TailCase{{"/ni"}, " /ni"}, TailCase{{"/ni", "more", "words"}, " /ni more words"},
+                    // Options end at the first word that is not one...
+                    TailCase{{"--no-sound", "/x", "--frames", "3"}, " /x --frames 3"},
+                    // ...or at "--", after which a leading '-' is tail text.
+                    TailCase{{"--frames", "2", "--", "-ni"}, " -ni"}, TailCase{{"--", "--help"}, " --help"},
+                    TailCase{{"--"}, ""}, TailCase{{"-"}, " -"},
+                    // --tail is taken byte for byte.
+                    TailCase{{"--tail=\t/ni"}, "\t/ni"}, TailCase{{"--tail=  /ni"}, "  /ni"},
+                    TailCase{{"--tail=/ni"}, "/ni"}, TailCase{{"--tail="}, ""}, TailCase{{"--tail", " /NI"}, " /NI"},
+                    TailCase{{"--tail", "-x"}, "-x"}, TailCase{{"--tail=a=b"}, "a=b"},
+                    TailCase{{std::string(125, 'x')}, " " + std::string(125, 'x')}));
+
+TEST(CommandLine, ChoosesTheFrontEnd) {
+    EXPECT_EQ(parse({}).options.front_end, FrontEnd::window);
+    EXPECT_EQ(parse({"--scale=smooth", "--fullscreen"}).options.front_end, FrontEnd::window);
+    EXPECT_EQ(parse({"--no-sound"}).options.front_end, FrontEnd::window);
+    for (const char* headless : {"--frames=5", "--png=d", "--wav=w", "--record=r.mp4", "--headless"})
+        EXPECT_EQ(parse({headless}).options.front_end, FrontEnd::headless) << headless;
+}
+
+TEST(CommandLine, TakesValuesInBothForms) {
+    const host::Options a = parse({"--frames", "700", "--png", "out", "--wav", "w.wav", "--record", "r.mp4",
+                                   "--no-sound", "--scale", "smooth"})
+                                .options;
+    const host::Options b =
+        parse({"--frames=700", "--png=out", "--wav=w.wav", "--record=r.mp4", "--no-sound", "--scale=smooth"}).options;
+    for (const host::Options& o : {a, b}) {
+        EXPECT_EQ(o.frames, 700u);
+        EXPECT_EQ(o.png_dir, "out");
+        EXPECT_EQ(o.wav_path, "w.wav");
+        EXPECT_EQ(o.record_path, "r.mp4");
+        EXPECT_FALSE(o.sound);
+        EXPECT_EQ(o.scaling, host::Scaling::smooth);
+        EXPECT_EQ(o.command_tail, "");
+    }
+    const host::Options d = parse({}).options;
+    EXPECT_TRUE(d.sound);
+    EXPECT_EQ(d.frames, 0u);
+    EXPECT_EQ(d.scaling, host::Scaling::nearest);
+    EXPECT_TRUE(parse({"-h"}).options.help);
+    EXPECT_TRUE(parse({"--help"}).options.help);
+}
+
+class BadCommandLine : public testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(BadCommandLine, IsRejectedWithOneLine) {
+    const host::ParsedCommandLine p = parse(GetParam());
+    EXPECT_NE(p.error, "");
+    EXPECT_EQ(p.error.find('\n'), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadCommandLine,
+    testing::Values(std::vector<std::string>{"--bogus"}, std::vector<std::string>{"-x"},
+                    std::vector<std::string>{"--frames"}, std::vector<std::string>{"--frames", "0"},
+                    std::vector<std::string>{"--frames", "12x"}, std::vector<std::string>{"--frames=-1"},
+                    std::vector<std::string>{"--frames="}, std::vector<std::string>{"--frames", "+5"},
+                    std::vector<std::string>{"--frames", "99999999999"}, std::vector<std::string>{"--scale=blurry"},
+                    std::vector<std::string>{"--scale"}, std::vector<std::string>{"--no-sound=1"},
+                    std::vector<std::string>{"--png"}, std::vector<std::string>{"--png="},
+                    std::vector<std::string>{"--wav", ""}, std::vector<std::string>{"--tail=x", "word"},
+                    std::vector<std::string>{"--tail=a\rb"}, std::vector<std::string>{"--tail=" + std::string(127, 'x')},
+                    std::vector<std::string>{std::string(126, 'x')},
+                    std::vector<std::string>{"--terminal", "--frames", "5"}));
+
+TEST(CommandLine, HelpNamesEveryOption) {
+    const std::string help = host::usage_text();
+    for (const char* option : {"--frames", "--png", "--wav", "--record", "--no-sound", "--scale=nearest|smooth",
+                               "--fullscreen", "--tail=RAW", "--headless", "--terminal", "--dro", "--help", "--version", "--"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
+}  // namespace

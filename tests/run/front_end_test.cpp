@@ -1,0 +1,148 @@
+// The pieces of the front ends that stand alone: the key queue, frame pacing,
+// the PNG and WAV writers.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <vector>
+
+#include "host/frame_pacer.h"
+#include "host/key_queue.h"
+#include "host/png_writer.h"
+#include "host/sdl_keys.h"
+#include "host/wav_writer.h"
+#include "png_read.h"
+#include "temp_dir.h"
+
+namespace {
+
+std::vector<std::vector<uint8_t>> frames_of(host::KeyQueue& q, int frames) {
+    std::vector<std::vector<uint8_t>> out;
+    for (int i = 0; i < frames; ++i) {
+        out.emplace_back();
+        q.deliver([&](uint8_t c) { out.back().push_back(c); });
+    }
+    return out;
+}
+
+TEST(KeyQueue, GivesTheProgramOneFrameToSeeEachMakeCode) {
+    // The program reads port 60h once a frame and sees only the last code:
+    // a tap handed over whole would show it nothing but the break.
+    host::KeyQueue q;
+    q.tap_space();
+    q.key(0x48, true, true);   // cursor up: E0h 48h
+    q.key(0x48, true, false);  // E0h C8h
+    q.key(0x1E, false, false); // a lone break (A) rides along
+    q.key(0x1E, false, true);
+    using F = std::vector<uint8_t>;
+    EXPECT_EQ(frames_of(q, 5), (std::vector<F>{{0x39}, {0xB9, 0xE0, 0x48}, {0xE0, 0xC8, 0x9E, 0x1E}, {}, {}}));
+    EXPECT_TRUE(q.empty());
+}
+
+TEST(SdlKeys, EveryKeyHasItsOwnScanCode) {
+    // Two host keys on one code would make one PC key out of two.
+    std::map<std::pair<int, bool>, int> seen;
+    int mapped = 0;
+    for (int s = 0; s < SDL_NUM_SCANCODES; ++s) {
+        const host::Set1Key k = host::set1_key(SDL_Scancode(s));
+        if (k.make == 0) continue;
+        ++mapped;
+        EXPECT_LT(k.make, 0x80) << "scancode " << s << " maps to a break code";
+        const auto [it, fresh] = seen.emplace(std::make_pair(int(k.make), k.extended), s);
+        EXPECT_TRUE(fresh) << "scancodes " << it->second << " and " << s << " share set-1 code " << int(k.make);
+    }
+    EXPECT_GE(mapped, 26 + 10 + 12 + 4 + 8);  // letters, digits, F keys, arrows, modifiers
+    EXPECT_EQ(host::set1_key(SDL_SCANCODE_SPACE).make, 0x39);
+    EXPECT_FALSE(host::set1_key(SDL_SCANCODE_SPACE).extended);
+    EXPECT_EQ(host::set1_key(SDL_SCANCODE_Q).make, 0x10);
+    EXPECT_EQ(host::set1_key(SDL_SCANCODE_M).make, 0x32);
+    EXPECT_EQ(host::set1_key(SDL_SCANCODE_0).make, 0x0B);
+    EXPECT_TRUE(host::set1_key(SDL_SCANCODE_UP).extended);
+}
+
+TEST(FramePacer, DueTimesFollowTheVgaFrameRateWithoutDrift) {
+    host::FramePacer p;
+    const auto at = [&](uint64_t n) {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(p.due(n) - p.due(0)).count();
+    };
+    // 359,200 dots of 1 / 25,175,000 s each.
+    EXPECT_EQ(at(1), 14'268'123);
+    EXPECT_EQ(at(70'086), 999'995'678'252);  // 70,086 frames: just short of 1000 s
+    EXPECT_EQ(at(25'175'000), 359'200'000'000'000);
+}
+
+TEST(PngWriter, WritesIndexedPixelsWithTheDacWidenedAsPalette) {
+    TempDir dir;
+    pc::Frame frame;
+    for (size_t i = 0; i < frame.pixels.size(); ++i) frame.pixels[i] = uint8_t(i * 7 + i / 320);
+    for (size_t i = 0; i < frame.dac.size(); ++i) frame.dac[i] = uint8_t(i % 64);
+    host::PngSequenceWriter w(dir.path() + "/frames");
+    w.write(frame, 42);
+    EXPECT_EQ(dir.files("frames"), std::vector<std::string>{"frame-000042.png"});
+
+    const PngImage img = read_png(dir.path() + "/frames/frame-000042.png");
+    ASSERT_TRUE(img.ok);
+    EXPECT_EQ(img.width, 320u);
+    EXPECT_EQ(img.height, 400u);
+    ASSERT_EQ(img.palette.size(), 256u);
+    EXPECT_TRUE(std::equal(img.pixels.begin(), img.pixels.end(), frame.pixels.begin()));
+    for (int i = 0; i < 256; ++i) {
+        const uint8_t* d = &frame.dac[size_t(i) * 3];
+        const png_color want{uint8_t(d[0] << 2 | d[0] >> 4), uint8_t(d[1] << 2 | d[1] >> 4),
+                             uint8_t(d[2] << 2 | d[2] >> 4)};
+        ASSERT_EQ(img.palette[size_t(i)].red, want.red) << i;
+        ASSERT_EQ(img.palette[size_t(i)].green, want.green) << i;
+        ASSERT_EQ(img.palette[size_t(i)].blue, want.blue) << i;
+    }
+    EXPECT_EQ(host::widen_dac_value(0), 0);
+    EXPECT_EQ(host::widen_dac_value(63), 255);
+    EXPECT_EQ(host::widen_dac_value(32), 130);
+}
+
+uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+std::vector<uint8_t> slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(WavWriter, HeaderMatchesTheDataWhileWritingAndAfterClose) {
+    TempDir dir;
+    const std::string path = dir.path() + "/out.wav";
+    host::WavWriter w(path, 49'716, 2);
+    std::vector<int16_t> chunk(2 * 1000);
+    for (size_t i = 0; i < chunk.size(); ++i) chunk[i] = int16_t(i * 37 - 30000);
+    for (int i = 0; i < 60; ++i) w.write(chunk.data(), 1000);  // 60,000 frames: past one second
+    {
+        // Even before close (a run killed now) the header describes at
+        // least one second of what is on disk.
+        const std::vector<uint8_t> b = slurp(path);
+        ASSERT_GE(b.size(), 44u);
+        EXPECT_GE(le32(b, 40), 49'716u * 4);
+        EXPECT_LE(le32(b, 40) + 44, b.size());
+        EXPECT_EQ(le32(b, 4), le32(b, 40) + 36);
+    }
+    w.close();
+    const std::vector<uint8_t> b = slurp(path);
+    ASSERT_EQ(b.size(), 44u + 60'000u * 4);
+    EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
+    EXPECT_EQ(le32(b, 4), b.size() - 8);
+    EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ");
+    EXPECT_EQ(le32(b, 16), 16u);
+    EXPECT_EQ(le32(b, 20), 1u | 2u << 16);  // PCM, two channels
+    EXPECT_EQ(le32(b, 24), 49'716u);
+    EXPECT_EQ(le32(b, 28), 49'716u * 4);
+    EXPECT_EQ(le32(b, 32), 4u | 16u << 16);  // block align 4, 16 bits
+    EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data");
+    EXPECT_EQ(le32(b, 40), 60'000u * 4);
+    // Little-endian samples, in order.
+    EXPECT_EQ(int16_t(b[44] | b[45] << 8), chunk[0]);
+    EXPECT_EQ(int16_t(b[46] | b[47] << 8), chunk[1]);
+}
+
+}  // namespace

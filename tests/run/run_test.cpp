@@ -1,0 +1,263 @@
+// Whole runs of the `retrace` command: exit codes, the skip path's output,
+// what the headless outputs hold, errors of the command line, signals.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+
+#include "png_read.h"
+#include "subprocess.h"
+#include "temp_dir.h"
+
+namespace {
+
+std::vector<std::string> with(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::string describe(const std::vector<std::string>& args) {
+    std::string s;
+    for (const std::string& a : args) s += " [" + a + "]";
+    return s;
+}
+
+uint32_t le32(const std::string& b, size_t at) {
+    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+           uint32_t(uint8_t(b[at + 3])) << 24;
+}
+
+// A WAV file as our writer makes it: its header describes exactly the
+// bytes that follow. Returns the number of sample frames.
+uint32_t check_wav(const std::string& path) {
+    const std::string b = read_file(path);
+    EXPECT_GE(b.size(), 44u) << path;
+    if (b.size() < 44) return 0;
+    EXPECT_EQ(b.substr(0, 4), "RIFF");
+    EXPECT_EQ(le32(b, 4), b.size() - 8);
+    EXPECT_EQ(b.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(le32(b, 24), 49'716u);
+    EXPECT_EQ(b.substr(36, 4), "data");
+    EXPECT_EQ(le32(b, 40), b.size() - 44);
+    return le32(b, 40) / 4;
+}
+
+// frame-000001.png ... frame-<n>.png, nothing else: returns n.
+size_t check_frame_sequence(const TempDir& dir, const std::string& sub) {
+    const std::vector<std::string> names = dir.files(sub);
+    for (size_t i = 0; i < names.size(); ++i) {
+        char want[32];
+        std::snprintf(want, sizeof want, "frame-%06zu.png", i + 1);
+        EXPECT_EQ(names[i], want);
+    }
+    return names.size();
+}
+
+// ------------------------------------------------------------------ the skip path
+
+class SkippingTail : public testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(SkippingTail, PrintsTheMessageAndEndsWithZero) {
+    // --frames 1 ends the run should the intro start after all.
+    const ChildResult r = run_retrace(with({"--frames", "1", "--no-sound"}, GetParam()));
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, "Intro skipped\n\r");
+    EXPECT_EQ(r.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SkippingTail,
+                         testing::Values(std::vector<std::string>{"/ni"}, std::vector<std::string>{"/NI"},
+                                         std::vector<std::string>{"/Ni"}, std::vector<std::string>{"/nI"},
+                                         std::vector<std::string>{"/nifty"},
+                                         std::vector<std::string>{"/ni", "and", "more"},
+                                         std::vector<std::string>{"--tail=\t/ni"},
+                                         std::vector<std::string>{"--tail=x/ni"}));
+
+class IntroTail : public testing::TestWithParam<std::string> {};
+
+TEST_P(IntroTail, RunsTheIntroUntilTheSpaceBar) {
+    const ChildResult r = run_retrace({"--frames", "1", "--no-sound", "--tail=" + GetParam()});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IntroTail,
+                         testing::Values("", "/ni", "  /ni", " /n", " /nx", " -ni", " ni", " /in", " /i"));
+
+TEST(SkipPath, NeedsNoDisplay) {
+    ChildOptions o;
+    o.env = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}};
+    const ChildResult r = run_retrace({"/ni"}, o);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, "Intro skipped\n\r");
+}
+
+// ------------------------------------------------------------------ headless outputs
+
+TEST(HeadlessRun, TwoRunsWriteTheSameBytes) {
+    TempDir dir;
+    for (const char* run : {"a", "b"}) {
+        const ChildResult r =
+            run_retrace({"--frames", "300", "--png", dir / (std::string(run) + "-frames"), "--wav",
+                         dir / (std::string(run) + ".wav")});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+    }
+    const size_t frames = check_frame_sequence(dir, "a-frames");
+    ASSERT_GE(frames, 300u);
+    ASSERT_EQ(dir.files("a-frames"), dir.files("b-frames"));
+    for (const std::string& name : dir.files("a-frames"))
+        ASSERT_EQ(read_file(dir / ("a-frames/" + name)), read_file(dir / ("b-frames/" + name))) << name;
+    const std::string wav = read_file(dir / "a.wav");
+    EXPECT_GT(wav.size(), 44u + 300u * 700u * 4u);
+    EXPECT_EQ(wav, read_file(dir / "b.wav"));
+}
+
+TEST(HeadlessRun, FramesArePalettedPicturesOfTheIntro) {
+    TempDir dir;
+    const ChildResult r = run_retrace({"--frames", "200", "--png", dir / "f", "--no-sound"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const size_t frames = check_frame_sequence(dir, "f");
+    ASSERT_GE(frames, 200u);
+    // A run ends through the program's shutdown: one more retrace, then text
+    // mode, so only a few frames follow the space bar.
+    EXPECT_LE(frames, 205u);
+    for (const char* name : {"frame-000001.png", "frame-000100.png", "frame-000200.png"}) {
+        const PngImage img = read_png(dir / ("f/" + std::string(name)));
+        ASSERT_TRUE(img.ok) << name;
+        EXPECT_EQ(img.width, 320u);
+        EXPECT_EQ(img.height, 400u);
+        EXPECT_EQ(img.bit_depth, 8);
+        EXPECT_EQ(img.color_type, PNG_COLOR_TYPE_PALETTE);
+        ASSERT_EQ(img.palette.size(), 256u);
+        // Palette entries come from 6-bit DAC values widened as
+        // (v << 2) | (v >> 4): the low two bits repeat the top two.
+        for (const png_color& c : img.palette)
+            for (uint8_t v : {c.red, c.green, c.blue}) ASSERT_EQ(v & 3, v >> 6) << name;
+    }
+    // Well into the intro the picture shows more than one colour.
+    const PngImage img = read_png(dir / "f/frame-000200.png");
+    std::vector<bool> used(256);
+    for (uint8_t p : img.pixels) used[p] = true;
+    EXPECT_GT(std::count(used.begin(), used.end(), true), 8);
+}
+
+TEST(HeadlessRun, SoundFollowsTheCardAndNoSoundLeavesItSilent) {
+    TempDir dir;
+    ASSERT_EQ(run_retrace({"--frames", "700", "--wav", dir / "on.wav"}).exit_code, 0);
+    ASSERT_EQ(run_retrace({"--frames", "70", "--wav", dir / "off.wav", "--no-sound"}).exit_code, 0);
+    // About ten seconds of 49,716 Hz stereo, give or take the start-up and
+    // the shutdown's frames.
+    const double seconds = double(check_wav(dir / "on.wav")) / 49'716.0;
+    constexpr double kFrameSeconds = 359'200.0 / 25'175'000.0;
+    EXPECT_GE(seconds, 700 * kFrameSeconds);
+    EXPECT_LE(seconds, 710 * kFrameSeconds);
+    const std::string b = read_file(dir / "on.wav");
+    EXPECT_NE(b.find_first_not_of('\0', 44), std::string::npos) << "the music is silent";
+    // No card, no sound: a valid, empty file.
+    EXPECT_EQ(check_wav(dir / "off.wav"), 0u);
+}
+
+TEST(HeadlessRun, DroCaptureCoversTheRun) {
+    TempDir dir;
+    ASSERT_EQ(run_retrace({"--frames", "140", "--dro", dir / "music.dro", "--png", dir / "f"}).exit_code, 0);
+    const std::string b = read_file(dir / "music.dro");
+    ASSERT_GE(b.size(), 26u);
+    EXPECT_EQ(b.substr(0, 8), "DBRAWOPL");
+    EXPECT_EQ(le32(b, 8), 2u);  // version 2.0
+    // The capture's length in milliseconds is the run's, frame for frame.
+    const double ms = double(dir.files("f").size()) * 359'200.0 / 25'175'000.0 * 1000.0;
+    EXPECT_NEAR(double(le32(b, 16)), ms, 15.0);
+}
+
+// ------------------------------------------------------------------ errors
+
+struct BadRun {
+    std::vector<std::string> args;
+    std::vector<std::string> present_before;  // files made before the run
+};
+
+class BadCommand : public testing::TestWithParam<BadRun> {};
+
+TEST_P(BadCommand, GivesOneLineAndCodeTwoAndWritesNothing) {
+    TempDir dir;
+    for (const std::string& f : GetParam().present_before) std::ofstream(dir / f) << "x";
+    ChildOptions o;
+    o.cwd = dir.path();
+    const ChildResult r = run_retrace(GetParam().args, o);
+    EXPECT_EQ(r.exit_code, 2) << describe(GetParam().args);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.err.rfind("retrace: ", 0), 0u) << r.err;
+    std::vector<std::string> expected = GetParam().present_before;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(dir.files(), expected) << describe(GetParam().args);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadCommand,
+    testing::Values(BadRun{{"--bogus"}, {}}, BadRun{{"--frames"}, {}}, BadRun{{"--frames", "0", "--png", "out"}, {}},
+                    BadRun{{"--png", "out", "--frames", "12x"}, {}}, BadRun{{"--wav", "w.wav", "--frames=-3"}, {}},
+                    BadRun{{"--png", "out", "--bogus"}, {}}, BadRun{{"--scale=blurry"}, {}},
+                    BadRun{{"--frames", "5", "--png", "plain/sub/frames"}, {"plain"}},
+                    BadRun{{"--frames", "5", "--png", "out", "--wav", "missing/w.wav"}, {}},
+                    BadRun{{"--frames", "5", "--png", "out", "--wav", "."}, {}},
+                    BadRun{{"--frames", "5", "--wav", "w.wav", "--png", "plain"}, {"plain"}},
+                    BadRun{{"--frames", "5", "--wav", "w.wav", "--record", "plain/x.mp4"}, {"plain"}},
+                    BadRun{{"--frames", "5", "--dro", "missing/x.dro"}, {}}, BadRun{{"--tail=x", "word"}, {}},
+                    BadRun{{"--terminal"}, {}} /* standard output is a file here */, BadRun{{std::string(127, 'x')}, {}}));
+
+TEST(Errors, MissingFfmpegStopsARecordingBeforeAnythingIsWritten) {
+    TempDir dir;
+    ChildOptions o;
+    o.cwd = dir.path();
+    o.env = {{"PATH", dir.path()}};  // an empty directory: no ffmpeg
+    const ChildResult r = run_retrace({"--frames", "5", "--png", "out", "--record", "out.mp4"}, o);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find("ffmpeg"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_TRUE(dir.files().empty());
+}
+
+TEST(Errors, NoDisplayPointsToTheHeadlessOptions) {
+    ChildOptions o;
+    o.env = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt},
+             {"SDL_AUDIODRIVER", "dummy"}};
+    const ChildResult r = run_retrace({}, o);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find("--frames"), std::string::npos) << r.err;
+}
+
+TEST(Errors, HelpIsNoError) {
+    const ChildResult r = run_retrace({"--help"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_NE(r.out.find("Usage: retrace"), std::string::npos);
+    EXPECT_EQ(r.err, "");
+}
+
+// ------------------------------------------------------------------ signals
+
+class StopSignal : public testing::TestWithParam<int> {};
+
+TEST_P(StopSignal, EndsTheRunThroughItsShutdownWithCompleteFiles) {
+    TempDir dir;
+    Child c({"--png", dir / "f", "--wav", dir / "s.wav"});
+    ASSERT_TRUE(c.wait_until([&] { return std::filesystem::exists(dir / "f/frame-000150.png"); }));
+    c.signal(GetParam());
+    const ChildResult r = c.finish();
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    const size_t frames = check_frame_sequence(dir, "f");
+    EXPECT_GE(frames, 150u);
+    for (const std::string& name : dir.files("f")) ASSERT_TRUE(read_png(dir / ("f/" + name)).ok) << name;
+    // The sound covers the frames, give or take a frame.
+    const double seconds = double(check_wav(dir / "s.wav")) / 49'716.0;
+    EXPECT_NEAR(seconds, double(frames) * 359'200.0 / 25'175'000.0, 0.03);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, testing::Values(SIGTERM, SIGINT));
+
+}  // namespace
