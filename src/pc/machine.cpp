@@ -198,7 +198,7 @@ void Machine::replace_blob(hw::blob b, const std::vector<uint8_t>& bytes) {
     // The replacement gets a fresh segment above the image, so it may be larger
     // than the original.
     const uint16_t segment = image_end_segment_;
-    std::memcpy(&memory_[linear(segment, 0)], bytes.data(), bytes.size());
+    std::copy(bytes.begin(), bytes.end(), memory_.begin() + linear(segment, 0));
     blob_segments_[i] = segment;
     blob_sizes_[i] = uint16_t(bytes.size());
     image_end_segment_ = uint16_t(segment + (bytes.size() + 15) / 16);

@@ -204,6 +204,7 @@ TEST_F(Scroller, CodesOfOneFetchAllTakeEffect) {
         {"aS3b", 4, 2, 3, 1, 1},
         {"aS4b", 4, 2, 3, 1, 1},  // above fast is fast
         {"aS9b", 4, 2, 3, 1, 1},
+        {"aS/b", 4, 2, 3, 1, 1},  // a byte below '0' counts as a large digit
         {"aW2b", 4, 2, 1, 0, 2},
         {"aW0b", 4, 2, 1, 0, 0},
         {"aCZb", 4, 2, 1, 0, 1},  // the argument is consumed, even an end code
@@ -250,6 +251,40 @@ TEST_F(Scroller, StopHoldsEverythingFor120Frames) {
     step_to(168);
     EXPECT_EQ(scroll_position, 5) << "16 moving frames after the stop";
     EXPECT_TRUE(cell_at(304, 'b'));
+}
+
+// A timer request waits in the 8259 while IF is clear and is taken at the next
+// STI; its handler sees whether the window was already copied at that moment.
+TEST_F(Scroller, StopEndsWithInterruptsOnBeforeTheCopy) {
+    use_text("aS0bc");
+    step_to(150);
+    ASSERT_EQ(scroll_speed, 0);
+    constexpr int kX = 100, kRow = 5;
+    int calls = 0;
+    bool copied = false;
+    uint8_t marker = 0;
+    machine().set_vector(0x08, machine().install_handler(0x9000, [&](hw::regs&) {
+        ++calls;
+        copied = screen(kX, kRow) == marker;
+        machine().pic.out8(0x20, 0x20);
+    }));
+    for (int frame : {151, 152}) {
+        marker = uint8_t(frame);
+        ScrollBuffer[kRow][kScrollWindowColumn + kX] = marker;
+        machine().cli();
+        machine().pic.raise(0);
+        calls = 0;
+        step_to(frame);
+        EXPECT_EQ(calls, 1) << "frame " << frame;
+        if (frame == 151) {
+            EXPECT_TRUE(copied) << "interrupts stay off until the copy is done";
+        } else {
+            EXPECT_FALSE(copied) << "the frame that ends the stop enables them before its copy";
+            EXPECT_EQ(scroll_speed, 1);
+        }
+        EXPECT_EQ(screen(kX, kRow), marker) << "frame " << frame;
+        EXPECT_TRUE(machine().interrupts_enabled());
+    }
 }
 
 TEST_F(Scroller, StopThenFastIsNoStop) {
@@ -347,7 +382,7 @@ TEST_F(Scroller, ShiftMovesTheFlatBuffer) {
 }
 
 TEST_F(Scroller, GlyphFillsTheWholeEntryMargin) {
-    for (char c : {'a', 't', 'u', '!', '?', '*', ' '}) {
+    for (char c : kMap) {
         for (uint8_t direction : {uint8_t(1), uint8_t(7)}) {
             std::memset(ScrollBuffer, 0x11, sizeof ScrollBuffer);
             scroll_direction = direction;
@@ -361,6 +396,9 @@ TEST_F(Scroller, GlyphFillsTheWholeEntryMargin) {
             EXPECT_EQ(touched, 0) << c;
         }
     }
+    // The scan of the map stops at its NUL: a NUL byte is no character.
+    render_big_glyph(0);
+    EXPECT_TRUE(margin_holds(kLeftEntryColumn, ' ')) << "NUL";
     // The offsets of the glyphs at the ends of the three bands.
     EXPECT_EQ(BigFontGlyphTable[glyph_of('a')], 786);
     EXPECT_EQ(BigFontGlyphTable[glyph_of('t')], 1090);
