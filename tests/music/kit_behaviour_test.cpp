@@ -1,0 +1,312 @@
+// The kit's contract with the program: detection, the hook of the timer-tick
+// vector, polling, stopping, and what it does with module bytes that make no
+// sense.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <numeric>
+
+#include "kit_runner.h"
+#include "module_builder.h"
+#include "music/kit/hsc_player.h"
+#include "music/music.h"
+#include "pc/clock.h"
+
+namespace music_test {
+namespace {
+
+constexpr uint8_t kTickVector = 0x1C;
+
+bool keyed(const Writes& w) {
+    return std::any_of(w.begin(), w.end(), [](const Write& x) { return x.reg >= 0xB0 && x.reg <= 0xB8 && (x.value & 0x20); });
+}
+
+// Speed 1 (a row per tick), a note on channel 0 on every row, its pitch
+// counting the rows.
+Module counting_module() {
+    Module m(1);
+    m.set_orders({0, 0xFF});
+    for (uint8_t r = 0; r < 64; ++r) m.cell(0, r, 0, uint8_t(1 + r), r == 0 ? 0xF0 : 0);
+    return m;
+}
+
+// The note byte of the note-on in `w` on channel 0, or 0.
+int played_note(const Writes& w) {
+    static constexpr uint16_t kFnum[12] = {363, 385, 408, 432, 458, 485, 514, 544, 577, 611, 647, 686};
+    for (size_t i = 0; i + 1 < w.size(); ++i) {
+        if (w[i].reg == 0xA0 && w[i + 1].reg == 0xB0 && (w[i + 1].value & 0x20)) {
+            const uint16_t f = uint16_t((w[i + 1].value & 3) << 8 | w[i].value);  // instrument 0: no fine tune
+            const int block = (w[i + 1].value >> 2) & 7;
+            for (int s = 0; s < 12; ++s)
+                if (kFnum[s] == f) return 1 + block * 12 + s;
+        }
+    }
+    return 0;
+}
+
+TEST(KitDetection, WithoutACardCarryIsSetAfterSixteenFramesAndNothingIsHooked) {
+    KitRun kit(false);
+    const hw::far_ptr before = kit.machine().vector(kTickVector);
+    const pc::dots t0 = kit.machine().now();
+    hw::regs r{};
+    r.set_ah(kit::kDetect);
+    r.ds = 0x1234;
+    r.es = 0x5678;
+    hsc_player(r);
+    EXPECT_TRUE(r.carry);
+    EXPECT_EQ(r.ds, 0x1234);
+    EXPECT_EQ(r.es, 0x5678);
+    // Eight probes, each waiting for the end of two vertical retraces.
+    const double frames = double(kit.machine().now() - t0) / double(pc::kDotsPerFrame);
+    EXPECT_GT(frames, 15.0);
+    EXPECT_LE(frames, 16.0);
+    const hw::far_ptr after = kit.machine().vector(kTickVector);
+    EXPECT_EQ(after.segment, before.segment);
+    EXPECT_EQ(after.offset, before.offset);
+}
+
+TEST(KitDetection, TheCardAt388hAnswersOnTheLastProbe) {
+    KitRun kit(true);
+    const pc::dots t0 = kit.machine().now();
+    hw::regs r{};
+    r.set_ah(kit::kDetect);
+    hsc_player(r);
+    EXPECT_FALSE(r.carry);
+    EXPECT_EQ(r.ax, 0x388);
+    const double frames = double(kit.machine().now() - t0) / double(pc::kDotsPerFrame);
+    EXPECT_GT(frames, 15.0);
+    EXPECT_LE(frames, 16.0);
+}
+
+TEST(KitStartStop, StopPutsBackExactlyTheSavedVectorAndSilencesEveryChannel) {
+    KitRun kit(true, counting_module().bytes);
+    // Someone else's handler sits in 1Ch before the music starts.
+    const hw::far_ptr theirs = kit.machine().install_handler(0x2345, [](hw::regs&) {});
+    kit.machine().set_vector(kTickVector, theirs);
+    ASSERT_TRUE(kit.detect());
+    kit.start();
+    const hw::far_ptr hooked = kit.machine().vector(kTickVector);
+    EXPECT_FALSE(hooked.segment == theirs.segment && hooked.offset == theirs.offset);
+    // A second start stops the first: the vector it saves is still theirs.
+    kit.start();
+    for (int i = 0; i < 5; ++i) kit.tick();
+    ASSERT_TRUE(keyed(kit.all_writes()));
+
+    std::vector<int16_t> audio;
+    kit.machine().on_audio = [&](const int16_t* s, size_t n) { audio.insert(audio.end(), s, s + 2 * n); };
+    const Writes w = kit.stop();
+    const hw::far_ptr after = kit.machine().vector(kTickVector);
+    EXPECT_EQ(after.segment, theirs.segment);
+    EXPECT_EQ(after.offset, theirs.offset);
+
+    // Every channel keyed off, every operator on the fastest release, no drum.
+    EXPECT_FALSE(keyed(w));
+    static constexpr uint8_t kSlot[9] = {0, 1, 2, 8, 9, 10, 16, 17, 18};
+    for (uint8_t ch = 0; ch < 9; ++ch) {
+        for (uint8_t op : {kSlot[ch], uint8_t(kSlot[ch] + 3)}) {
+            const bool fast = std::any_of(w.begin(), w.end(), [&](const Write& x) {
+                return x.reg == 0x80 + op && (x.value & 0x0F) == 0x0F;
+            });
+            EXPECT_TRUE(fast) << "operator slot " << int(op);
+        }
+        EXPECT_TRUE(std::any_of(w.begin(), w.end(), [&](const Write& x) { return x.reg == 0xB0 + ch; }));
+    }
+    EXPECT_TRUE(std::any_of(w.begin(), w.end(), [](const Write& x) { return x.reg == 0xBD && x.value == 0; }));
+
+    // And it is heard: within 50 ms the card is quiet.
+    audio.clear();
+    kit.let_ticks_pass(2);
+    ASSERT_GT(audio.size(), 2u * 4000);
+    const auto tail_peak = std::accumulate(audio.begin() + 2 * 2500, audio.end(), 0, [](int m, int16_t s) {
+        return std::max(m, std::abs(int(s)));
+    });
+    EXPECT_LT(tail_peak, 8);
+
+    // Stopping again does nothing.
+    EXPECT_TRUE(kit.stop().empty());
+    EXPECT_EQ(kit.machine().vector(kTickVector).offset, theirs.offset);
+}
+
+TEST(KitStartStop, EveryFunctionLeavesDsAndEsAlone) {
+    KitRun kit(true, counting_module().bytes);
+    ASSERT_TRUE(kit.detect());
+    const hw::far_ptr module = kit.machine().blob_address(hw::blob::MusicModule);
+    for (uint8_t function : {4, 0, 1, 3, 5, 6, 1, 2, 2}) {
+        hw::regs r{};
+        r.set_ah(function);
+        r.ds = 0x4321;
+        r.es = function == 0 ? module.segment : uint16_t(0x8765);
+        r.si = 0;
+        r.cx = uint16_t(counting_module().bytes.size());
+        r.bx = 0x0001;
+        const uint16_t es = r.es;
+        hsc_player(r);
+        EXPECT_EQ(r.ds, 0x4321) << "function " << int(function);
+        EXPECT_EQ(r.es, es) << "function " << int(function);
+    }
+}
+
+TEST(KitPolling, OnePollPlaysAtMostOneTickAndTicksArrivingMeanwhileAreLost) {
+    KitRun kit(true, counting_module().bytes);
+    ASSERT_TRUE(kit.detect());
+    kit.start();
+    // Nothing is pending yet: a poll right after start plays nothing.
+    EXPECT_TRUE(kit.poll().empty());
+    // Ticks flagged during the rest of start-up: the first poll plays row 0.
+    kit.let_ticks_pass(3);
+    EXPECT_EQ(played_note(kit.poll()), 1);
+    // Already cleared: a second poll in the same tick plays nothing.
+    EXPECT_TRUE(kit.poll().empty());
+    // Three ticks while nobody polls still make one row.
+    kit.let_ticks_pass(3);
+    EXPECT_EQ(played_note(kit.poll()), 2);
+    EXPECT_EQ(played_note(kit.tick()), 3);
+    EXPECT_EQ(played_note(kit.tick()), 4);
+}
+
+TEST(KitPolling, WithoutStartPollAndStopTouchNothing) {
+    KitRun kit(true);
+    ASSERT_TRUE(kit.detect());
+    const hw::far_ptr before = kit.machine().vector(kTickVector);
+    kit.let_ticks_pass(2);
+    EXPECT_TRUE(kit.poll().empty());
+    EXPECT_TRUE(kit.stop().empty());
+    EXPECT_EQ(kit.machine().vector(kTickVector).offset, before.offset);
+    EXPECT_EQ(kit.machine().vector(kTickVector).segment, before.segment);
+}
+
+// ------------------------------------------------------------------ the song's own rules
+
+// Patterns whose channel-0 note names the pattern (pattern p: note 1 + p on
+// each row), at speed 1.
+Module numbered_patterns(size_t patterns) {
+    Module m(patterns);
+    for (size_t p = 0; p < patterns; ++p)
+        for (size_t r = 0; r < 64; ++r) m.cell(p, r, 0, uint8_t(1 + p), r == 0 ? 0xF0 : 0);
+    return m;
+}
+
+// The pattern played at each row of `rows` ticks; -1 for a silent row.
+std::vector<int> patterns_played(const Module& m, int rows) {
+    KitRun kit(true, m.bytes);
+    EXPECT_TRUE(kit.detect());
+    kit.start();
+    std::vector<int> out;
+    for (int i = 0; i < rows; ++i) {
+        const int n = played_note(kit.tick());
+        out.push_back(n ? n - 1 : -1);
+    }
+    return out;
+}
+
+// One entry per 64-row pattern, from the row-by-row list.
+std::vector<int> by_pattern(const std::vector<int>& rows) {
+    std::vector<int> out;
+    for (size_t i = 0; i < rows.size(); i += 64) {
+        const int p = rows[i];
+        for (size_t j = i; j < i + 64 && j < rows.size(); ++j) EXPECT_EQ(rows[j], p) << "row " << j;
+        out.push_back(p);
+    }
+    return out;
+}
+
+TEST(KitOrderList, JumpsEndsAndTargetsOutOfRange) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> orders;
+        std::vector<int> expected;  // pattern per 64 rows; -1 silent
+    };
+    const Case cases[] = {
+        {"FFh goes back to position 0", {0, 1, 0xFF}, {0, 1, 0, 1, 0}},
+        {"a jump to position 1", {2, 0, 1, 0x81}, {2, 0, 1, 0, 1, 0}},
+        {"a target of 49 restarts the song", {1, 2, 0xB1}, {1, 2, 1, 2}},
+        {"a target of 48 is taken", {1, 2, 0xB0}, {1, 2, 0, 1}},  // position 48 holds pattern 0
+        {"the entry a jump leads to is a pattern number: 82h is pattern 130, silent", {1, 0x82, 0x82}, {1, -1, 1}},
+        {"a pattern past the module's end is silent", {2, 7, 0xFF}, {2, -1, 2}},
+    };
+    for (const Case& c : cases) {
+        Module m = numbered_patterns(3);
+        m.set_orders(c.orders);
+        if (c.orders.size() == 3 && c.orders[2] == 0xB0) m.bytes[kOrderOffset + 48] = 0;
+        EXPECT_EQ(by_pattern(patterns_played(m, int(64 * c.expected.size()))), c.expected) << c.what;
+    }
+}
+
+TEST(KitOrderList, AListWithoutAnyJumpStartsAgainAfterPosition50) {
+    Module m = numbered_patterns(2);
+    std::vector<uint8_t> orders(51, 0);
+    orders[50] = 1;
+    m.set_orders(orders);
+    const std::vector<int> played = by_pattern(patterns_played(m, 64 * 53));
+    EXPECT_EQ(played[50], 1);
+    EXPECT_EQ(played[51], 0);
+    EXPECT_EQ(played[52], 0);
+}
+
+TEST(KitModuleBounds, InstrumentNumbersAreTakenModulo128) {
+    Module m(1);
+    m.set_instrument(5, voice(0x21, 0x32, 0x07, 9));
+    m.set_orders({0, 0xFF});
+    m.cell(0, 0, 0, 0x80, 0x85);  // instrument 133 -> 5
+    m.cell(0, 1, 1, 0x80, 0x05);
+    KitRun kit(true, m.bytes);
+    ASSERT_TRUE(kit.detect());
+    kit.start();
+    Writes row0 = kit.tick();
+    kit.tick();
+    Writes row1 = kit.tick();
+    ASSERT_EQ(row0.size(), 12u);
+    ASSERT_EQ(row1.size(), 12u);
+    // The same record, written to channel 0 and to channel 1.
+    for (size_t i = 0; i < 12; ++i) EXPECT_EQ(row0[i].value, row1[i].value) << i;
+}
+
+TEST(KitModuleBounds, NothingPastTheModuleEndIsRead) {
+    // The module ends three cells into pattern 0; the memory after it holds
+    // notes that would be heard if the kit read them.
+    Module whole(1);
+    whole.set_orders({0, 0xFF});
+    whole.cell(0, 0, 0, 13, 0);
+    std::vector<uint8_t> truncated(whole.bytes.begin(), whole.bytes.begin() + kPatternOffset + 6);
+    std::vector<uint8_t> with_bait = truncated;
+    for (size_t i = 0; i < 4096; ++i) with_bait.push_back(i % 2 ? 0x00 : 0x31);
+    KitRun kit(true, with_bait);
+    ASSERT_TRUE(kit.detect());
+    // The program passes the real length in CX; the bait lies beyond it.
+    const hw::far_ptr module = kit.machine().blob_address(hw::blob::MusicModule);
+    hw::regs r{};
+    r.set_ah(kit::kStart);
+    r.es = module.segment;
+    r.si = module.offset;
+    r.cx = uint16_t(truncated.size());
+    r.bx = 0x0001;
+    hsc_player(r);
+    kit.poll();
+    // Only the one note the module holds sounds, each time the song comes
+    // round to it; the bait (note 31h) never does.
+    int heard = 0;
+    for (int t = 0; t < 64 * 2 * 4; ++t) {
+        const Writes w = kit.tick();
+        if (!keyed(w)) continue;
+        EXPECT_EQ(played_note(w), 13) << "tick " << t;
+        EXPECT_EQ(t % 128, 0) << "tick " << t;
+        ++heard;
+    }
+    EXPECT_EQ(heard, 4);
+}
+
+TEST(KitModuleBounds, AnEmptyModulePlaysSilence) {
+    KitRun kit(true, std::vector<uint8_t>(1, 0));
+    ASSERT_TRUE(kit.detect());
+    hw::regs r{};
+    r.set_ah(kit::kStart);
+    r.es = kit.machine().blob_address(hw::blob::MusicModule).segment;
+    r.cx = 0;
+    r.bx = 0x0001;
+    hsc_player(r);
+    for (int t = 0; t < 300; ++t) EXPECT_FALSE(keyed(kit.tick()));
+}
+
+}  // namespace
+}  // namespace music_test

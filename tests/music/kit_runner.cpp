@@ -1,0 +1,83 @@
+#include "kit_runner.h"
+
+#include "music/kit/hsc_player.h"
+#include "music/music.h"
+#include "pc/door.h"
+
+namespace music_test {
+
+KitRun::KitRun(bool sound_card, const std::vector<uint8_t>& module) {
+    pc::MachineConfig config;
+    config.sound_card = sound_card;
+    machine_ = std::make_unique<pc::Machine>(config);
+    if (!module.empty()) machine_->replace_blob(hw::blob::MusicModule, module);
+    if (pc::Adlib* card = machine_->adlib()) {
+        card->on_write = [this](pc::dots, uint8_t reg, uint8_t value) {
+            pending_.push_back({reg, value});
+            all_.push_back({reg, value});
+        };
+    }
+    pc::attach_door(machine_.get());
+}
+
+KitRun::~KitRun() {
+    // The kit's state outlives the machine: leave it stopped for the next run.
+    music_stop();
+    pc::attach_door(nullptr);
+}
+
+Writes KitRun::take() {
+    Writes w;
+    w.swap(pending_);
+    return w;
+}
+
+bool KitRun::detect() {
+    const bool found = music_detect();
+    take();
+    return found;
+}
+
+Writes KitRun::start() {
+    take();
+    music_start();
+    return take();
+}
+
+Writes KitRun::stop() {
+    take();
+    music_stop();
+    return take();
+}
+
+Writes KitRun::poll() {
+    take();
+    machine_->cli();
+    music_poll();
+    machine_->sti();
+    return take();
+}
+
+void KitRun::let_ticks_pass(int n) {
+    machine_->advance_to(pc::bios_tick_time(machine_->bios_ticks() + uint64_t(n)));
+}
+
+Writes KitRun::tick() {
+    let_ticks_pass(1);
+    return poll();
+}
+
+Writes silence_writes(const std::vector<uint16_t>& frequencies) {
+    static constexpr uint8_t kSlot[9] = {0, 1, 2, 8, 9, 10, 16, 17, 18};
+    Writes w;
+    for (uint8_t ch = 0; ch < 9; ++ch) {
+        w.push_back({uint8_t(0x80 + kSlot[ch]), 0x0F});
+        w.push_back({uint8_t(0x83 + kSlot[ch]), 0x0F});
+        const uint16_t f = ch < frequencies.size() ? frequencies[ch] : 0;
+        w.push_back({uint8_t(0xB0 + ch), uint8_t(f >> 8)});
+    }
+    w.push_back({0xBD, 0x00});
+    return w;
+}
+
+}  // namespace music_test
