@@ -4,15 +4,12 @@
 #   make_emblem     assets/emblem.txt -> src/effects/emblem_image.cpp
 # `ninja regenerate_logo` rebuilds the committed logo and emblem from their
 # sources; the program tests check that doing so changes nothing.
-add_executable(make_logo tools/make_logo.cpp)
-target_compile_options(make_logo PRIVATE ${RETRACE_WARNINGS})
-add_executable(make_emblem tools/make_emblem.cpp)
-target_compile_options(make_emblem PRIVATE ${RETRACE_WARNINGS})
+retrace_asset_generator(make_logo)
+retrace_asset_generator(make_emblem)
 
 pkg_check_modules(FREETYPE IMPORTED_TARGET freetype2)
 if(FREETYPE_FOUND)
-  add_executable(make_logo_mask tools/make_logo_mask.cpp)
-  target_compile_options(make_logo_mask PRIVATE ${RETRACE_WARNINGS})
+  retrace_asset_generator(make_logo_mask)
   target_link_libraries(make_logo_mask PRIVATE PkgConfig::FREETYPE)
   # Redrawing the letters is a deliberate step (the mask may be touched up
   # by hand afterwards), so it is its own target.

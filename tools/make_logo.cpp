@@ -9,9 +9,12 @@
 // Integer arithmetic only: the same mask gives the same bytes everywhere.
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "ascii_art.h"
+#include "tga_file.h"
+#include "tool_io.h"
 
 namespace {
 
@@ -22,7 +25,8 @@ constexpr int kHeight = 106;
 constexpr int kLeft = 3, kRight = 294, kTop = 3, kBottom = 103;
 
 // The intro's logo colours as stored (4-bit R, G, B), entry v for value v.
-constexpr uint8_t kLogoColours[32][3] = {
+constexpr int kLogoColourCount = 32;
+constexpr uint8_t kLogoColours[kLogoColourCount][3] = {
     {0, 0, 0},    {0, 4, 0},    {0, 6, 3},    {2, 5, 4},    {4, 6, 5},    {5, 7, 6},
     {6, 8, 7},    {6, 9, 8},    {7, 9, 9},    {8, 10, 10},  {9, 11, 11},  {9, 12, 12},
     {10, 13, 13}, {11, 13, 14}, {12, 14, 15}, {14, 14, 15}, {0, 15, 15},  {15, 15, 15},
@@ -74,21 +78,15 @@ Grid distance(const std::vector<bool>& seed) {
 }
 
 bool read_mask(const char* path, std::vector<bool>& ink) {
-    std::ifstream f(path);
-    if (!f) return false;
-    std::string line;
-    int y = 0;
+    const std::vector<ascii_art::Line> rows = ascii_art::read_picture("make_logo", path);
+    if (int(rows.size()) != kHeight) return false;
     ink.assign(kWidth * kHeight, false);
-    while (std::getline(f, line)) {
-        if (!line.empty() && line[0] == ';') continue;
-        if (y == kHeight || int(line.size()) != kWidth) return false;
-        for (int x = 0; x < kWidth; ++x) {
-            if (line[x] != '#' && line[x] != '.') return false;
-            ink[y * kWidth + x] = line[x] == '#';
-        }
-        ++y;
+    for (int y = 0; y < kHeight; ++y) {
+        const std::string& line = rows[y].text;
+        if (int(line.size()) != kWidth || line.find_first_not_of("#.") != std::string::npos) return false;
+        for (int x = 0; x < kWidth; ++x) ink[y * kWidth + x] = line[x] == '#';
     }
-    return y == kHeight;
+    return true;
 }
 
 // The face is a chrome sky-and-ground gradient over the letters' main band
@@ -119,11 +117,6 @@ uint8_t bevel_shade(const Grid& inside, int x, int y) {
     return uint8_t(v < kDarkest ? kDarkest : v > kBrightest ? kBrightest : v);
 }
 
-void put16(std::vector<uint8_t>& out, int v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,10 +125,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<bool> ink;
-    if (!read_mask(argv[1], ink)) {
-        std::fprintf(stderr, "make_logo: %s is not 106 lines of 320 '#' or '.'\n", argv[1]);
-        return 1;
-    }
+    if (!read_mask(argv[1], ink))
+        tool::fail("make_logo", std::string(argv[1]) + " is not 106 lines of 320 '#' or '.'");
     std::vector<bool> outside(ink.size());
     for (size_t i = 0; i < ink.size(); ++i) outside[i] = !ink[i];
     const Grid inside = distance(outside);  // from the letters' edges inward
@@ -154,7 +145,7 @@ int main(int argc, char** argv) {
             band_bottom = y;
         }
 
-    std::vector<uint8_t> pixels(kWidth * kHeight);
+    tga::Image picture(kWidth, kHeight);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
             const int i = y * kWidth + x;
@@ -171,35 +162,17 @@ int main(int argc, char** argv) {
                              y, kLeft, kRight, kTop, kBottom);
                 return 1;
             }
-            pixels[i] = v;
+            picture.pixel(x, y) = v;
         }
 
-    std::vector<uint8_t> out;
-    out.push_back(0);   // no image ID
-    out.push_back(1);   // colour map present
-    out.push_back(1);   // uncompressed, colour-mapped
-    put16(out, 0);      // first colour map entry
-    put16(out, 256);    // colour map entries
-    out.push_back(24);  // bits per entry
-    put16(out, 0);      // x origin
-    put16(out, 0);      // y origin
-    put16(out, kWidth);
-    put16(out, kHeight);
-    out.push_back(8);     // bits per pixel
-    out.push_back(0x20);  // origin at the top left
-    for (int e = 0; e < 256; ++e) {
-        // The DAC value (4-bit value times 4) widened from 6 to 8 bits, blue first.
-        for (int c = 2; c >= 0; --c) {
-            const int dac = e < 32 ? kLogoColours[e][c] * 4 : 0;
-            out.push_back(uint8_t((dac << 2) | (dac >> 4)));
+    for (int e = 0; e < kLogoColourCount; ++e) {
+        // The DAC value (4-bit value times 4) widened from 6 to 8 bits.
+        uint8_t rgb[3];
+        for (int c = 0; c < 3; ++c) {
+            const int dac = kLogoColours[e][c] * 4;
+            rgb[c] = uint8_t((dac << 2) | (dac >> 4));
         }
+        picture.set_colour(e, rgb[0], rgb[1], rgb[2]);
     }
-    out.insert(out.end(), pixels.begin(), pixels.end());
-
-    FILE* f = std::fopen(argv[2], "wb");
-    if (!f || std::fwrite(out.data(), 1, out.size(), f) != out.size() || std::fclose(f)) {
-        std::fprintf(stderr, "make_logo: cannot write %s\n", argv[2]);
-        return 1;
-    }
-    return 0;
+    return tool::write_file("make_logo", argv[2], picture.bytes) ? 0 : 1;
 }

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tool_io.h"
+
 namespace {
 
 constexpr int kWidth = 320;
@@ -110,10 +112,5 @@ int main(int argc, char** argv) {
         }
         out += '\n';
     }
-    FILE* f = std::fopen(argv[2], "wb");
-    if (!f || std::fwrite(out.data(), 1, out.size(), f) != out.size() || std::fclose(f)) {
-        std::fprintf(stderr, "make_logo_mask: cannot write %s\n", argv[2]);
-        return 1;
-    }
-    return 0;
+    return tool::write_file("make_logo_mask", argv[2], out) ? 0 : 1;
 }

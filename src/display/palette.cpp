@@ -78,6 +78,11 @@ void scale(uint8_t* table, uint16_t count) {
 
 }  // namespace
 
+void send_dac_colours(uint8_t first, const uint8_t* colours, uint16_t bytes) {
+    hw::out8(vga::kDacWriteIndex, first);
+    hw::out8_block(vga::kDacData, colours, bytes);
+}
+
 void load_palette_tables() {
     scale(CycleTable, sizeof CycleTable);
     scale(scroller_colours, sizeof scroller_colours);
@@ -102,8 +107,7 @@ void fade_scroller_colours() {
     hw::disable_interrupts();
     // The DAC gets the colours of the previous step; the new step shows next
     // frame.
-    hw::out8(vga::kDacWriteIndex, kScrollerColourIndex);
-    hw::out8_block(vga::kDacData, scroller_colours, sizeof scroller_colours);
+    send_dac_colours(kScrollerColourIndex, scroller_colours, sizeof scroller_colours);
     if (++fade_frame_count == kFadeFrames) {
         fade_frame_count = 0;
         // A set the table does not hold is ignored: the colours stay where
@@ -125,8 +129,7 @@ void fade_scroller_colours() {
 
 void cycle_colours() {
     hw::disable_interrupts();
-    hw::out8(vga::kDacWriteIndex, kCycleColourIndex);
-    hw::out8_block(vga::kDacData, CycleTable + cycle_position * 3, kCycleShownColours * 3);
+    send_dac_colours(kCycleColourIndex, CycleTable + cycle_position * 3, kCycleShownColours * 3);
     if (++cycle_frame_count == kCycleReverseFrames) {
         cycle_frame_count = 0;
         cycle_direction = cycle_direction == kCycleForward ? kCycleBackward : kCycleForward;

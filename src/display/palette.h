@@ -36,6 +36,12 @@ extern uint8_t CycleTable[kCycleTableColours * 3];
 extern uint8_t scroller_colours[kScrollerColourCount * 3];
 extern uint8_t ScrollerColourSets[kScrollerColourSetCount * kScrollerColourCount * 3];
 
+// Sends `bytes` bytes of 6-bit red, green, blue values to the DAC as the
+// colours from `first` on: the index once to 3C8h, then the data to 3C9h.
+// Leaves the interrupt flag alone; a caller that must not be interrupted
+// between index and data disables interrupts around the call.
+void send_dac_colours(uint8_t first, const uint8_t* colours, uint16_t bytes);
+
 void load_palette_tables();
 void black_palette();
 void fade_scroller_colours();

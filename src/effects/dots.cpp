@@ -4,6 +4,7 @@
 // Map Select, so the dots stay behind whatever the other effects drew.
 #include "dots.h"
 
+#include "../display/palette.h"
 #include "../display/vga_ports.h"
 #include "../platform/hw.h"
 #include "bounce.h"
@@ -173,8 +174,7 @@ void shift_dots_down() {
 }
 
 void set_dot_colours() {
-    hw::out8(vga::kDacWriteIndex, kDotColourIndex);
-    hw::out8_block(vga::kDacData, DotColours, sizeof DotColours);
+    send_dac_colours(kDotColourIndex, DotColours, sizeof DotColours);
     for (uint16_t i = 0; i < kDotCount; ++i) dot_countdown[i] = dot_speed[i];
 }
 

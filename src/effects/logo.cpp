@@ -3,6 +3,7 @@
 // five rows of the lower area.
 #include "logo.h"
 
+#include "../display/palette.h"
 #include "../display/screen.h"
 #include "../platform/hw.h"
 #include "../display/vga_ports.h"
@@ -40,8 +41,7 @@ constexpr uint16_t kEmblemRow = 234;
 
 void set_logo_colours() {
     hw::disable_interrupts();
-    hw::out8(vga::kDacWriteIndex, kLogoColourIndex);
-    hw::out8_block(vga::kDacData, LogoColours, sizeof LogoColours);
+    send_dac_colours(kLogoColourIndex, LogoColours, sizeof LogoColours);
     hw::enable_interrupts();
 }
 

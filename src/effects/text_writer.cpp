@@ -5,6 +5,7 @@
 // block of PageBuffer zeroed in every band).
 #include "text_writer.h"
 
+#include "../display/palette.h"
 #include "../display/vga_ports.h"
 #include "../platform/hw.h"
 
@@ -149,8 +150,7 @@ void clear_buffer() {
 
 void set_text_colours() {
     hw::disable_interrupts();
-    hw::out8(vga::kDacWriteIndex, kTextColourFirst);
-    hw::out8_block(vga::kDacData, TextColours, sizeof TextColours);
+    send_dac_colours(kTextColourFirst, TextColours, sizeof TextColours);
     hw::enable_interrupts();
 }
 
