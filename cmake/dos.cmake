@@ -1,0 +1,198 @@
+# The real-mode DOS build: RETRACE.EXE (the product), RETRDIAG.EXE (pass
+# counting against the vertical retrace, for speed measurements) and
+# PROBE.COM and LAUNCH.COM (tools for the DOSBox tests).
+#
+# The program sources are compiled a second time with clang++ -m16: 32-bit
+# instructions with operand and address prefixes, run in real mode on a 386.
+# They see no headers but our own and <stdint.h> (and the door's small
+# operations inline, door_inline.h, force-included), and -mgeneral-regs-only
+# keeps floating point out (it would need soft-float calls, which the image
+# check reports).  A linker script of ours emits the MZ header.
+option(RETRACE_DOS "Build the DOS executables with clang++ -m16" ON)
+if(NOT RETRACE_DOS)
+  return()
+endif()
+
+find_program(RETRACE_DOS_CXX NAMES clang++ clang++-14)
+find_program(RETRACE_DOS_LD NAMES ld.bfd ld)
+find_program(RETRACE_DOS_OBJCOPY NAMES objcopy)
+find_program(RETRACE_DOS_OBJDUMP NAMES objdump)
+find_program(RETRACE_DOS_NM NAMES nm)
+foreach(tool RETRACE_DOS_CXX RETRACE_DOS_LD RETRACE_DOS_OBJCOPY RETRACE_DOS_OBJDUMP RETRACE_DOS_NM)
+  if(NOT ${tool})
+    message(FATAL_ERROR "The DOS build needs ${tool} (or configure with -DRETRACE_DOS=OFF)")
+  endif()
+endforeach()
+
+set(RETRACE_DOS_DIR ${CMAKE_BINARY_DIR}/dos)
+set(RETRACE_DOS_SRC ${CMAKE_SOURCE_DIR}/src/platform/dos)
+
+# <stdint.h> and nothing else: the program is freestanding.
+execute_process(COMMAND ${RETRACE_DOS_CXX} -print-resource-dir
+                OUTPUT_VARIABLE RETRACE_DOS_RESOURCE_DIR OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(RETRACE_DOS_INCLUDE ${RETRACE_DOS_DIR}/include)
+file(WRITE ${RETRACE_DOS_INCLUDE}/stdint.h.new
+  "// The one standard header the program may use (freestanding clang's own).\n"
+  "#pragma once\n#include \"${RETRACE_DOS_RESOURCE_DIR}/include/stdint.h\"\n")
+file(COPY_FILE ${RETRACE_DOS_INCLUDE}/stdint.h.new ${RETRACE_DOS_INCLUDE}/stdint.h ONLY_IF_DIFFERENT)
+
+set(RETRACE_DOS_TARGET_FLAGS --target=i386-unknown-none -m16 -march=i386)
+set(RETRACE_DOS_CXX_FLAGS ${RETRACE_DOS_TARGET_FLAGS}
+  -std=c++20 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pic
+  -fno-asynchronous-unwind-tables -fno-threadsafe-statics -mgeneral-regs-only
+  -fomit-frame-pointer -nostdinc -isystem ${RETRACE_DOS_INCLUDE}
+  -include ${RETRACE_DOS_SRC}/door_inline.h
+  ${RETRACE_WARNINGS})
+set(RETRACE_DOS_ASM_FLAGS ${RETRACE_DOS_TARGET_FLAGS} -I${CMAKE_SOURCE_DIR}/assets)
+set(RETRACE_DOS_LD_FLAGS -m elf_i386 -nostdlib -z noexecstack --no-warn-rwx-segments)
+
+# retrace_dos_compile(<out-list> <tag> <extra-flags-list> <sources...>)
+# Compiles each source to ${RETRACE_DOS_DIR}/<tag>/<path>.o.
+function(retrace_dos_compile out tag extra)
+  set(objects)
+  foreach(src ${ARGN})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+    set(obj ${RETRACE_DOS_DIR}/${tag}/${rel}.o)
+    get_filename_component(obj_dir ${obj} DIRECTORY)
+    file(MAKE_DIRECTORY ${obj_dir})
+    if(src MATCHES "\\.S$")
+      set(flags ${RETRACE_DOS_ASM_FLAGS})
+    else()
+      set(flags ${RETRACE_DOS_CXX_FLAGS} ${extra})
+    endif()
+    add_custom_command(OUTPUT ${obj}
+      COMMAND ${RETRACE_DOS_CXX} ${flags} -MD -MF ${obj}.d -c ${src} -o ${obj}
+      DEPENDS ${src}
+      DEPFILE ${obj}.d
+      COMMENT "DOS ${tag}: ${rel}"
+      VERBATIM)
+    list(APPEND objects ${obj})
+  endforeach()
+  set(${out} ${objects} PARENT_SCOPE)
+endfunction()
+
+# retrace_dos_link(<name> <output> <script> <objects...>): links an ELF image
+# with the script, checks it and writes the flat file DOS loads.  Extra linker
+# flags come from RETRACE_DOS_EXTRA_LD_FLAGS.
+function(retrace_dos_link name output script)
+  set(elf ${RETRACE_DOS_DIR}/${name}.elf)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${RETRACE_DOS_LD} ${RETRACE_DOS_LD_FLAGS} ${RETRACE_DOS_EXTRA_LD_FLAGS} -T ${script}
+            -Map ${RETRACE_DOS_DIR}/${name}.map -o ${elf} ${ARGN}
+    COMMAND ${CMAKE_COMMAND} -DIMAGE=${elf} -DNM=${RETRACE_DOS_NM}
+            -DOBJDUMP=${RETRACE_DOS_OBJDUMP} -DNAME=${name}
+            -P ${RETRACE_DOS_SRC}/check_image.cmake
+    COMMAND ${RETRACE_DOS_OBJCOPY} -O binary ${elf} ${output}
+    DEPENDS ${ARGN} ${script} ${RETRACE_DOS_SRC}/check_image.cmake
+    COMMENT "DOS: linking ${name}"
+    VERBATIM)
+endfunction()
+
+set(RETRACE_DOS_DOOR_SOURCES
+  ${RETRACE_DOS_SRC}/door.cpp
+  ${RETRACE_DOS_SRC}/runtime.cpp)
+set(RETRACE_DOS_START_SOURCES
+  ${RETRACE_DOS_SRC}/crt0.S
+  ${RETRACE_DOS_SRC}/interrupt.S
+  ${RETRACE_DOS_SRC}/handlers.S
+  ${RETRACE_DOS_SRC}/blobs.S)
+
+retrace_dos_compile(program_objects program "" ${RETRACE_PROGRAM_SOURCES})
+retrace_dos_compile(door_objects program "" ${RETRACE_DOS_DOOR_SOURCES})
+retrace_dos_compile(start_objects program "" ${RETRACE_DOS_START_SOURCES})
+# .incbin does not show up in the assembler's dependency file.
+add_custom_command(OUTPUT ${RETRACE_DOS_DIR}/program/src/platform/dos/blobs.S.o
+  DEPENDS ${RETRACE_BLOB_FILES} APPEND)
+
+set(RETRACE_EXE ${RETRACE_DOS_DIR}/RETRACE.EXE)
+retrace_dos_link(retrace ${RETRACE_EXE} ${RETRACE_DOS_SRC}/retrace.ld
+  ${start_objects} ${door_objects} ${program_objects})
+add_custom_target(retrace_exe ALL DEPENDS ${RETRACE_EXE})
+
+# The diagnostic build: the same program with a door that counts.  The door's
+# port reads are inline, so the program is compiled again for it.
+retrace_dos_compile(diag_door_objects diag "-DRETRACE_DIAG;-DRETRACE_DIAG_OPERATIONS"
+  ${RETRACE_DOS_DOOR_SOURCES} ${RETRACE_DOS_SRC}/diag.cpp)
+retrace_dos_compile(diag_program_objects diag "-DRETRACE_DIAG" ${RETRACE_PROGRAM_SOURCES})
+set(RETRDIAG_EXE ${RETRACE_DOS_DIR}/RETRDIAG.EXE)
+# Each per-frame operation is timed: the frame loop's calls go through diag.cpp.
+set(RETRACE_DOS_EXTRA_LD_FLAGS)
+foreach(symbol _Z21fade_scroller_coloursv _Z13cycle_coloursv _Z16step_raster_linev
+    _Z16step_text_writerv _Z9draw_dotsv _Z13step_scrollerv _Z9move_dotsv _Z11step_bouncev
+    _Z10music_pollv)
+  list(APPEND RETRACE_DOS_EXTRA_LD_FLAGS --wrap=${symbol})
+endforeach()
+retrace_dos_link(retrdiag ${RETRDIAG_EXE} ${RETRACE_DOS_SRC}/retrace.ld
+  ${start_objects} ${diag_door_objects} ${diag_program_objects})
+set(RETRACE_DOS_EXTRA_LD_FLAGS)
+add_custom_target(retrdiag_exe ALL DEPENDS ${RETRDIAG_EXE})
+
+# The door checked on its own machine (tests/dos/test_door.py).
+retrace_dos_compile(door_test_objects tools "" ${RETRACE_DOS_SRC}/door_test.cpp)
+set(RETRACE_DOOR_TEST_EXE ${RETRACE_DOS_DIR}/DOORTEST.EXE)
+retrace_dos_link(door_test ${RETRACE_DOOR_TEST_EXE} ${RETRACE_DOS_SRC}/retrace.ld
+  ${start_objects} ${door_objects} ${door_test_objects})
+
+# Two small tools for the DOSBox tests.
+retrace_dos_compile(com_objects tools ""
+  ${RETRACE_DOS_SRC}/com_crt0.S ${RETRACE_DOS_SRC}/interrupt.S)
+retrace_dos_compile(probe_objects tools "" ${RETRACE_DOS_SRC}/probe.cpp)
+retrace_dos_compile(launch_objects tools "" ${RETRACE_DOS_SRC}/launch.cpp)
+set(RETRACE_PROBE_COM ${RETRACE_DOS_DIR}/PROBE.COM)
+set(RETRACE_LAUNCH_COM ${RETRACE_DOS_DIR}/LAUNCH.COM)
+retrace_dos_link(probe ${RETRACE_PROBE_COM} ${RETRACE_DOS_SRC}/com.ld ${com_objects} ${probe_objects})
+retrace_dos_link(launch ${RETRACE_LAUNCH_COM} ${RETRACE_DOS_SRC}/com.ld ${com_objects} ${launch_objects})
+add_custom_target(probe_com ALL DEPENDS ${RETRACE_PROBE_COM} ${RETRACE_LAUNCH_COM} ${RETRACE_DOOR_TEST_EXE})
+
+# ------------------------------------------------------------------ tests
+if(NOT RETRACE_TESTS)
+  return()
+endif()
+enable_testing()
+
+# The freestanding guard: every program source, as it is now, compiles for
+# real mode with only <stdint.h> and without floating point registers.
+add_test(NAME dos_freestanding
+  COMMAND ${CMAKE_COMMAND}
+    -DCXX=${RETRACE_DOS_CXX}
+    "-DFLAGS=${RETRACE_DOS_CXX_FLAGS}"
+    -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+    -P ${CMAKE_SOURCE_DIR}/tests/dos/freestanding.cmake)
+set_tests_properties(dos_freestanding PROPERTIES LABELS "dos")
+
+find_program(RETRACE_DOSBOX NAMES dosbox)
+find_program(RETRACE_XVFB_RUN NAMES xvfb-run)
+find_program(RETRACE_XDOTOOL NAMES xdotool)
+find_package(Python3 COMPONENTS Interpreter)
+if(RETRACE_DOSBOX AND RETRACE_XVFB_RUN AND RETRACE_XDOTOOL AND Python3_FOUND)
+  set(RETRACE_DOS_TEST_ARGS
+    --dosbox ${RETRACE_DOSBOX} --exe ${RETRACE_EXE} --probe ${RETRACE_PROBE_COM} --launch ${RETRACE_LAUNCH_COM}
+    --door-test ${RETRACE_DOOR_TEST_EXE} --assets ${CMAKE_SOURCE_DIR}/assets
+    --host $<TARGET_FILE:retrace> --work ${CMAKE_BINARY_DIR}/dos-tests)
+  file(GLOB RETRACE_DOS_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/dos/test_*.py)
+  # -noreset: the server would otherwise reset when one DOSBox of a test
+  # closes and refuse the next one for a moment.
+  foreach(test_script ${RETRACE_DOS_TESTS})
+    get_filename_component(test_name ${test_script} NAME_WE)
+    string(REGEX REPLACE "^test_" "dos_" test_name ${test_name})
+    add_test(NAME ${test_name}
+      COMMAND ${RETRACE_XVFB_RUN} -a -s "-screen 0 1024x768x24 -noreset"
+              ${Python3_EXECUTABLE} ${test_script} ${RETRACE_DOS_TEST_ARGS})
+    # One at a time: xvfb-run -a can hand two servers started together the
+    # same display number.
+    set_tests_properties(${test_name} PROPERTIES
+      LABELS "dos" TIMEOUT 600 SKIP_RETURN_CODE 77 RESOURCE_LOCK dosbox)
+  endforeach()
+
+  # Speed: not a test.  `ninja dos_benchmark` prints the pass counts of
+  # RETRDIAG.EXE at several fixed cycle values.
+  add_custom_target(dos_benchmark
+    COMMAND ${RETRACE_XVFB_RUN} -a -s "-screen 0 1024x768x24 -noreset"
+            ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/dos/benchmark.py
+            ${RETRACE_DOS_TEST_ARGS} --diag ${RETRDIAG_EXE}
+    DEPENDS retrdiag_exe probe_com
+    USES_TERMINAL
+    VERBATIM)
+else()
+  message(STATUS "DOSBox tests off: need dosbox, xvfb-run, xdotool and python3")
+endif()

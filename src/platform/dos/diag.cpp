@@ -1,0 +1,223 @@
+// Pass counting for RETRDIAG.EXE.
+//
+// A pass of the frame loop begins where wait_retrace sees Input Status 1 bit 3
+// go from 0 to 1, and ends with the read of the keyboard port 60h.  The time
+// of each retrace start is taken from the PIT: channel 0 runs in mode 2 (rate
+// generator) with the BIOS divisor 65536, so the IRQ 0 rate is unchanged and
+// the counter falls by one per 1/1,193,182 s; with the BIOS tick count at
+// 0040:006Ch it gives a clock without gaps.  Between two retrace starts the
+// loop made one pass; the time between them, in frame periods, is how many
+// retraces the pass took.  The link wraps each per-frame operation (ld
+// --wrap) so that its time is summed as well.  At DOS function 4Ch the counts
+// are printed: for each operation its average time per call in PIT counts
+// (0.838 us each).
+#include "diag.h"
+
+namespace {
+
+constexpr uint16_t kPitChannel0 = 0x40;
+constexpr uint16_t kPitControl = 0x43;
+constexpr uint8_t kLatchChannel0 = 0x00;
+constexpr uint8_t kChannel0Mode2 = 0x34;  // channel 0, low then high byte, mode 2, binary
+constexpr uint8_t kChannel0Mode3 = 0x36;  // the BIOS's square wave
+constexpr uint16_t kPicCommand = 0x20;
+constexpr uint8_t kReadIrr = 0x0A;        // OCW3: next read of 20h gives the IRR
+constexpr uint8_t kIrq0 = 0x01;
+constexpr uint16_t kInputStatus1 = 0x3DA;
+constexpr uint8_t kVerticalRetrace = 0x08;
+constexpr uint16_t kKeyboardData = 0x60;
+constexpr uint8_t kDosInterrupt = 0x21;
+constexpr uint8_t kDosTerminate = 0x4C;
+constexpr uint8_t kDosPrintString = 0x09;
+constexpr hw::far_ptr kBiosTickCount{0x6C, 0x40};
+// One frame of 449 lines of 800 dots at 25.175 MHz, in PIT counts:
+// 1,193,182 x 359,200 / 25,175,000.
+constexpr uint32_t kFramePeriod = 17025;
+
+bool clock_running;
+bool previous_in_retrace = true;
+bool counting;
+bool have_edge;
+uint32_t last_edge;
+uint32_t passes;
+uint32_t retraces;
+uint32_t slow_passes;
+uint32_t longest_pass;  // in retraces
+uint32_t busy_total;    // PIT counts from retrace start to the exit test
+uint32_t busy_longest;
+uint32_t busy_samples;
+
+void start_clock() {
+    hw::out8(kPitControl, kChannel0Mode2);
+    hw::out8(kPitChannel0, 0);
+    hw::out8(kPitChannel0, 0);
+    clock_running = true;
+}
+
+uint32_t now() {
+    uint32_t flags;
+    asm volatile("pushfl\n\tpopl %0\n\tcli" : "=r"(flags));
+    hw::out8(kPitControl, kLatchChannel0);
+    const uint8_t low = hw::in8(kPitChannel0);
+    const uint8_t high = hw::in8(kPitChannel0);
+    uint32_t ticks = hw::far_read16(kBiosTickCount, 0);
+    hw::out8(kPicCommand, kReadIrr);
+    const bool tick_pending = hw::in8(kPicCommand) & kIrq0;
+    const uint32_t elapsed = 0x10000u - (uint32_t(low) | uint32_t(high) << 8);
+    // The counter has wrapped but the BIOS has not counted the tick yet.
+    if (tick_pending && elapsed < 0x8000u) ++ticks;
+    asm volatile("pushl %0\n\tpopfl" : : "r"(flags) : "cc");
+    return (ticks << 16) + (elapsed & 0xFFFFu);
+}
+
+void retrace_started() {
+    const uint32_t t = now();
+    if (counting && have_edge) {
+        const uint32_t frames = (t - last_edge + kFramePeriod / 2) / kFramePeriod;
+        ++passes;
+        retraces += frames;
+        if (frames > 1) ++slow_passes;
+        if (frames > longest_pass) longest_pass = frames;
+    }
+    last_edge = t;
+    have_edge = true;
+}
+
+void pass_ended() {
+    counting = true;
+    const uint32_t busy = now() - last_edge;
+    busy_total += busy;
+    ++busy_samples;
+    if (busy > busy_longest) busy_longest = busy;
+}
+
+char report[128];
+uint8_t report_length;
+
+void print(const char* text_with_dollar);
+
+void put(const char* s) {
+    while (*s) report[report_length++] = *s++;
+}
+
+void put_number(uint32_t v) {
+    char digits[10];
+    uint8_t n = 0;
+    do {
+        digits[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    while (n) report[report_length++] = digits[--n];
+}
+
+void print_report() {
+    // One busy figure is the time from a retrace start to the exit test, in
+    // hundredths of a frame.
+    const uint32_t busy_average = busy_samples ? busy_total / busy_samples * 100 / kFramePeriod : 0;
+    put("passes ");
+    put_number(passes);
+    put(" retraces ");
+    put_number(retraces);
+    put(" slow-passes ");
+    put_number(slow_passes);
+    put(" longest ");
+    put_number(longest_pass);
+    put(" busy-average% ");
+    put_number(busy_average);
+    put(" busy-longest% ");
+    put_number(busy_longest * 100 / kFramePeriod);
+    put("\r\n$");
+    print(report);
+}
+
+void print(const char* text_with_dollar) {
+    hw::regs r{};
+    const hw::far_ptr text = hw::near_address(text_with_dollar);
+    r.set_ah(kDosPrintString);
+    r.dx = text.offset;
+    r.ds = text.segment;
+    r.es = text.segment;
+    hw::interrupt(kDosInterrupt, r);
+}
+
+// ---------------------------------------------------------------- operations
+struct operation_time {
+    const char* name;
+    uint32_t total;
+    uint32_t calls;
+};
+
+operation_time Operations[] = {
+    {"fade_scroller_colours", 0, 0}, {"cycle_colours", 0, 0},   {"step_raster_line", 0, 0},
+    {"step_text_writer", 0, 0},      {"draw_dots", 0, 0},       {"step_scroller", 0, 0},
+    {"move_dots", 0, 0},             {"step_bounce", 0, 0},     {"music_poll", 0, 0},
+};
+
+[[maybe_unused]] void timed(uint8_t k, void (*operation)()) {
+    const uint32_t start = now();
+    operation();
+    Operations[k].total += now() - start;
+    ++Operations[k].calls;
+}
+
+[[maybe_unused]] void print_operations() {
+    for (const operation_time& o : Operations) {
+        report_length = 0;
+        put(o.name);
+        put(" ");
+        put_number(o.calls ? o.total / o.calls : 0);
+        put("\r\n$");
+        print(report);
+    }
+}
+
+}  // namespace
+
+#ifdef RETRACE_DIAG_OPERATIONS
+#define RETRACE_TIMED(k, symbol)                           \
+    extern "C" void __real_##symbol();                     \
+    extern "C" void __wrap_##symbol() { timed(k, __real_##symbol); }
+#else
+// Without the wrapped link (a whole-program build inlines the operations)
+// only the pass counts are kept.
+#define RETRACE_TIMED(k, symbol)
+#endif
+
+RETRACE_TIMED(0, _Z21fade_scroller_coloursv)
+RETRACE_TIMED(1, _Z13cycle_coloursv)
+RETRACE_TIMED(2, _Z16step_raster_linev)
+RETRACE_TIMED(3, _Z16step_text_writerv)
+RETRACE_TIMED(4, _Z9draw_dotsv)
+RETRACE_TIMED(5, _Z13step_scrollerv)
+RETRACE_TIMED(6, _Z9move_dotsv)
+RETRACE_TIMED(7, _Z11step_bouncev)
+RETRACE_TIMED(8, _Z10music_pollv)
+
+namespace diag {
+
+void port_read(uint16_t port, uint8_t value) {
+    if (port == kInputStatus1) {
+        if (!clock_running) start_clock();
+        const bool in_retrace = value & kVerticalRetrace;
+        if (in_retrace && !previous_in_retrace) retrace_started();
+        previous_in_retrace = in_retrace;
+    } else if (port == kKeyboardData && have_edge) {
+        pass_ended();
+    }
+}
+
+void before_interrupt(uint8_t vector, const hw::regs& r) {
+    if (vector != kDosInterrupt || r.ah() != kDosTerminate || !clock_running) return;
+    hw::out8(kPitControl, kChannel0Mode3);
+    hw::out8(kPitChannel0, 0);
+    hw::out8(kPitChannel0, 0);
+    clock_running = false;
+    if (counting) {
+        print_report();
+#ifdef RETRACE_DIAG_OPERATIONS
+        print_operations();
+#endif
+    }
+}
+
+}  // namespace diag
