@@ -124,8 +124,9 @@ void Machine::dos_services(hw::regs& r) {
     case 0x09: {  // print the "$"-terminated string at DS:DX
         std::string text;
         const void* near = nullptr;
-        if (r.ds == kProgramCodeSegment && r.dx >= 0x100 && size_t(r.dx - 0x100) < near_objects.size())
-            near = near_objects[r.dx - 0x100];
+        if (r.ds == kProgramCodeSegment && r.dx >= kNearObjectOffset &&
+            size_t(r.dx - kNearObjectOffset) < near_objects.size())
+            near = near_objects[r.dx - kNearObjectOffset];
         for (uint16_t i = 0; i < 0xFFFF; ++i) {
             const char c = near ? static_cast<const char*>(near)[i] : char(read8(r.ds, uint16_t(r.dx + i)));
             if (c == '$') break;

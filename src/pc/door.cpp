@@ -48,7 +48,6 @@ void vram_fill8(uint16_t offset, uint8_t value, uint16_t count) {
 
 void vram_fill16(uint16_t offset, uint16_t value, uint16_t count) {
     pc::Vga& v = door_machine().vga;
-    // count 0 means 65,536 words, as CX = 0 would not; callers pass 1-32768.
     for (uint32_t i = 0; i < count; ++i) {
         v.write8(uint16_t(offset + 2 * i), uint8_t(value));
         v.write8(uint16_t(offset + 2 * i + 1), uint8_t(value >> 8));
@@ -98,9 +97,9 @@ uint16_t code_segment() { return pc::kProgramCodeSegment; }
 far_ptr near_address(const void* object) {
     auto& objects = door_machine().near_objects;
     for (size_t i = 0; i < objects.size(); ++i)
-        if (objects[i] == object) return {uint16_t(0x100 + i), pc::kProgramCodeSegment};
+        if (objects[i] == object) return {uint16_t(pc::kNearObjectOffset + i), pc::kProgramCodeSegment};
     objects.push_back(object);
-    return {uint16_t(0x100 + objects.size() - 1), pc::kProgramCodeSegment};
+    return {uint16_t(pc::kNearObjectOffset + objects.size() - 1), pc::kProgramCodeSegment};
 }
 
 far_ptr handler_address(handler h) {

@@ -10,7 +10,6 @@ namespace pc {
 
 namespace {
 constexpr uint16_t kInputStatus1 = 0x3DA;
-constexpr uint16_t kSoundBlasterAdlibFirst = 0x218;
 constexpr uint8_t kNoDevice = 0xFF;  // an ISA read nobody answers
 constexpr int kTimerIrq = 0;
 
@@ -99,7 +98,6 @@ void Machine::out8(uint16_t port, uint8_t value) {
         catch_up_audio(now_);  // the write takes effect from this sample on
         adlib_->write_data(value, now_);
     }
-    (void)kSoundBlasterAdlibFirst;
 }
 
 // ------------------------------------------------------------------ memory

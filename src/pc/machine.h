@@ -48,6 +48,9 @@ constexpr uint16_t kPspSegment = 0x1000;        // where "DOS" loaded us
 constexpr uint16_t kProgramCodeSegment = 0x1010;  // our handlers' segment
 constexpr uint16_t kBiosSegment = 0xF000;         // the BIOS's own handlers
 constexpr uint16_t kDosSegment = 0x0070;          // DOS's handlers
+// The program's near objects that it hands to DOS by address appear at
+// kProgramCodeSegment:kNearObjectOffset + n, apart from its handlers.
+constexpr uint16_t kNearObjectOffset = 0x8000;
 
 class Machine {
 public:
