@@ -31,7 +31,9 @@ void start_music() {
     }
 }
 
-void draw_static_pictures() {
+// Palette tables and colour sets, the pictures drawn once, the empty scroll
+// buffer, in the one order that works (tables scaled before any load).
+void static_set_up() {
     load_palette_tables();
     black_palette();
     set_logo_colours();
@@ -76,7 +78,7 @@ void start_up() {
     hw::in8(vga::kInputStatus1);
     blank_display();
     set_split_mode();
-    draw_static_pictures();
+    static_set_up();
     preset_effects();
     for (int i = 0; i < kDotPreRollSteps; ++i) step_dots();
     unblank_display();
