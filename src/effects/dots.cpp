@@ -101,36 +101,94 @@ constexpr uint16_t kUpperRowBias = 269;
 constexpr uint16_t kPixelsPerByteColumn = 4;
 constexpr uint8_t kBackground = 0;
 
-constexpr uint8_t colour_of_speed(uint16_t speed) {
-    if (speed <= 2) return kDotColourIndex;
-    if (speed <= 4) return uint8_t(kDotColourIndex + 1);
-    return uint8_t(kDotColourIndex + 2);
+// Speeds 0-2 show colour 59, 3-4 colour 60, anything faster colour 61.
+constexpr uint16_t kSlowSpeeds = 5;
+constexpr uint8_t kSlowSpeedColour[kSlowSpeeds] = {
+    kDotColourIndex, kDotColourIndex, kDotColourIndex, uint8_t(kDotColourIndex + 1), uint8_t(kDotColourIndex + 1),
+};
+
+uint8_t colour_of_speed(uint16_t speed) {
+    return speed < kSlowSpeeds ? kSlowSpeedColour[speed] : uint8_t(kDotColourIndex + 2);
 }
+
+// Map Mask (Sequencer 02h) and Read Map Select (Graphics 04h) for each plane,
+// as index and value for one OUT DX, AX.
+constexpr uint16_t kMapMaskWord[kPixelsPerByteColumn] = {
+    uint16_t(vga::kMapMask | 0x01 << 8), uint16_t(vga::kMapMask | 0x02 << 8),
+    uint16_t(vga::kMapMask | 0x04 << 8), uint16_t(vga::kMapMask | 0x08 << 8),
+};
+constexpr uint16_t kReadMapWord[kPixelsPerByteColumn] = {
+    uint16_t(vga::kReadMapSelect | 0 << 8), uint16_t(vga::kReadMapSelect | 1 << 8),
+    uint16_t(vga::kReadMapSelect | 2 << 8), uint16_t(vga::kReadMapSelect | 3 << 8),
+};
 
 bool is_dot_colour(uint8_t b) {
     return b >= kDotColourIndex && b < kDotColourIndex + kDotColourCount;
 }
 
-void count_down() {
-    for (uint16_t pass = 0; pass < kCountdownPasses; ++pass) {
-        for (uint16_t i = 0; i < kDotCount; ++i) {
-            if (dot_countdown[i] == 0) dot_countdown[i] = dot_speed[i];
-            --dot_countdown[i];
-        }
+// The body of plot_dot, inline in draw_dots' loops.
+[[gnu::always_inline]] inline void plot(uint16_t offset, uint16_t x, dot_plot_mode mode, uint8_t colour) {
+    // An x of 320 or more runs past byte column 79 into the following rows.
+    const uint16_t address = uint16_t(offset + x / kPixelsPerByteColumn);
+    const uint16_t plane = x % kPixelsPerByteColumn;
+    // The plane for the write and the same plane for the read.
+    hw::out16(vga::kSequencerIndex, kMapMaskWord[plane]);
+    hw::out16(vga::kGraphicsIndex, kReadMapWord[plane]);
+    const uint8_t b = hw::vram_read8(address);
+    if (mode == dot_plot_mode::erase) {
+        if (is_dot_colour(b)) hw::vram_write8(address, kBackground);
+    } else if (b == kBackground) {
+        hw::vram_write8(address, colour);
     }
 }
 
-void run_shifters(uint16_t direction) {
+// One step of one coordinate, wrapping at the edges of the field.
+uint16_t right_of(uint16_t x) { return x == kRightmostX ? 0 : uint16_t(x + 1); }
+uint16_t left_of(uint16_t x) { return x == 0 ? kRightmostX : uint16_t(x - 1); }
+uint16_t above(uint16_t y) { return y == kTopY ? kBottomY : uint16_t(y - 1); }
+uint16_t below(uint16_t y) { return y == kBottomY ? kTopY : uint16_t(y + 1); }
+
+// The countdown passes and the shifters of one step, dot by dot: a dot's
+// countdown and its move depend on nothing but its own speed and place, so
+// this is the same as all countdowns first and then each shifter over the
+// field, with one loop instead of up to three. A count that cannot reach 0
+// in the step's passes just falls by their number. Dx and Dy are -1, 0 or 1.
+template <int Dx, int Dy>
+void count_down_and_shift() {
+    for (uint16_t i = 0; i < kDotCount; ++i) {
+        uint16_t count = dot_countdown[i];
+        if (count >= kCountdownPasses) {
+            count = uint16_t(count - kCountdownPasses);
+        } else {
+            const uint16_t speed = dot_speed[i];
+#pragma GCC unroll 3
+            for (uint16_t pass = 0; pass < kCountdownPasses; ++pass) {
+                if (count == 0) count = speed;
+                --count;
+            }
+        }
+        dot_countdown[i] = count;
+        if (count != 0) continue;
+        if (Dx > 0) dot_x[i] = right_of(dot_x[i]);
+        if (Dx < 0) dot_x[i] = left_of(dot_x[i]);
+        if (Dy < 0) dot_y[i] = above(dot_y[i]);
+        if (Dy > 0) dot_y[i] = below(dot_y[i]);
+    }
+}
+
+// The coordinates each direction code moves (see the codes in dots.h); an
+// unknown code only counts down.
+void count_down_and_shift(uint16_t direction) {
     switch (direction) {
-    case kDotsRight: shift_dots_right(); break;
-    case kDotsLeft: shift_dots_left(); break;
-    case kDotsUp: shift_dots_up(); break;
-    case kDotsDown: shift_dots_down(); break;
-    case kDotsUpRight: shift_dots_right(); shift_dots_up(); break;
-    case kDotsUpLeft: shift_dots_left(); shift_dots_up(); break;
-    case kDotsDownRight: shift_dots_right(); shift_dots_down(); break;
-    case kDotsDownLeft: shift_dots_left(); shift_dots_down(); break;
-    default: break;  // an unknown code stands still
+    case kDotsRight: count_down_and_shift<1, 0>(); break;
+    case kDotsLeft: count_down_and_shift<-1, 0>(); break;
+    case kDotsUp: count_down_and_shift<0, -1>(); break;
+    case kDotsDown: count_down_and_shift<0, 1>(); break;
+    case kDotsUpRight: count_down_and_shift<1, -1>(); break;
+    case kDotsUpLeft: count_down_and_shift<-1, -1>(); break;
+    case kDotsDownRight: count_down_and_shift<1, 1>(); break;
+    case kDotsDownLeft: count_down_and_shift<-1, 1>(); break;
+    default: count_down_and_shift<0, 0>(); break;
     }
 }
 
@@ -148,28 +206,28 @@ constinit const DotPatternTable DotPattern = build_dot_pattern();
 void shift_dots_right() {
     for (uint16_t i = 0; i < kDotCount; ++i) {
         if (dot_countdown[i] != 0) continue;
-        dot_x[i] = dot_x[i] == kRightmostX ? 0 : uint16_t(dot_x[i] + 1);
+        dot_x[i] = right_of(dot_x[i]);
     }
 }
 
 void shift_dots_left() {
     for (uint16_t i = 0; i < kDotCount; ++i) {
         if (dot_countdown[i] != 0) continue;
-        dot_x[i] = dot_x[i] == 0 ? kRightmostX : uint16_t(dot_x[i] - 1);
+        dot_x[i] = left_of(dot_x[i]);
     }
 }
 
 void shift_dots_up() {
     for (uint16_t i = 0; i < kDotCount; ++i) {
         if (dot_countdown[i] != 0) continue;
-        dot_y[i] = dot_y[i] == kTopY ? kBottomY : uint16_t(dot_y[i] - 1);
+        dot_y[i] = above(dot_y[i]);
     }
 }
 
 void shift_dots_down() {
     for (uint16_t i = 0; i < kDotCount; ++i) {
         if (dot_countdown[i] != 0) continue;
-        dot_y[i] = dot_y[i] == kBottomY ? kTopY : uint16_t(dot_y[i] + 1);
+        dot_y[i] = below(dot_y[i]);
     }
 }
 
@@ -180,45 +238,30 @@ void set_dot_colours() {
 
 void step_dots() {
     hw::disable_interrupts();
-    count_down();
-    run_shifters(dot_direction);
+    count_down_and_shift(dot_direction);
     advance_pattern();
     hw::enable_interrupts();
 }
 
 void move_dots() {
     hw::disable_interrupts();
-    for (uint16_t i = 0; i < kDotCount; ++i) dot_previous_x[i] = dot_x[i];
+    hw::move_block(dot_previous_x, dot_x, kDotCount, hw::block_unit::word);
     hw::enable_interrupts();
     step_dots();
 }
 
-void plot_dot(uint16_t offset, uint16_t x, dot_plot_mode mode, uint8_t colour) {
-    // An x of 320 or more runs past byte column 79 into the following rows.
-    uint16_t address = uint16_t(offset + x / kPixelsPerByteColumn);
-    uint8_t plane = uint8_t(x % kPixelsPerByteColumn);
-    // Map Mask (Sequencer 02h) for the write, Read Map Select (Graphics 04h)
-    // for the read, each as index and value in one OUT DX, AX.
-    hw::out16(vga::kSequencerIndex, uint16_t(vga::kMapMask | ((1u << plane) << 8)));
-    hw::out16(vga::kGraphicsIndex, uint16_t(vga::kReadMapSelect | (plane << 8)));
-    uint8_t b = hw::vram_read8(address);
-    if (mode == dot_plot_mode::erase) {
-        if (is_dot_colour(b)) hw::vram_write8(address, kBackground);
-    } else if (b == kBackground) {
-        hw::vram_write8(address, colour);
-    }
-}
+void plot_dot(uint16_t offset, uint16_t x, dot_plot_mode mode, uint8_t colour) { plot(offset, x, mode, colour); }
 
 void draw_dots() {
     hw::disable_interrupts();
     for (uint16_t i = 0; i < kDotCount; ++i) {
-        plot_dot(dot_row_offset[i], dot_previous_x[i], dot_plot_mode::erase, 0);
+        plot(dot_row_offset[i], dot_previous_x[i], dot_plot_mode::erase, 0);
     }
     for (uint16_t i = 0; i < kDotCount; ++i) {
         uint16_t row = dot_y[i] > kLastUpperY ? uint16_t(dot_y[i] - kLowerRowBias)
                                               : uint16_t(dot_y[i] + kUpperRowBias + previous_bounce);
         dot_row_offset[i] = uint16_t(row * vga::kRowBytes);
-        plot_dot(dot_row_offset[i], dot_x[i], dot_plot_mode::draw, colour_of_speed(dot_speed[i]));
+        plot(dot_row_offset[i], dot_x[i], dot_plot_mode::draw, colour_of_speed(dot_speed[i]));
     }
     hw::enable_interrupts();
 }

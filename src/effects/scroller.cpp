@@ -14,7 +14,8 @@ uint8_t frames_per_glyph;
 uint8_t glyph_frame_count;
 uint8_t scroll_direction;
 
-// Dword-aligned: the 4-pixel shift and the copy read whole double words.
+// Dword-aligned: the 4-pixel shift moves whole double words, the copy reads
+// whole words.
 alignas(4) uint8_t ScrollBuffer[kScrollBufferRows][kScrollBufferColumns];
 
 const char BigFontCharMap[kBigFontGlyphs + 1] = "abcdefghijklmnopqrstuvwxyz0123456789.,-!?():* ";
@@ -30,9 +31,8 @@ const uint16_t BigFontGlyphTable[kBigFontGlyphs] = {
 
 namespace {
 
-// The buffer is moved as 16- and 32-bit units too.
+// The window is read as 16-bit units.
 typedef uint16_t __attribute__((may_alias)) scroll_word;
-typedef uint32_t __attribute__((may_alias)) scroll_dword;
 
 // Text codes; each of C, S and W takes the byte after it as its digit.
 constexpr uint8_t kColourCode = 'C';
@@ -61,31 +61,20 @@ constexpr uint8_t kFramesPerGlyph[kFastestScrollSpeed + 1] = {0, 16, 8, 4};
 // block copy per plane.
 uint8_t PlaneRows[kPlanes][kPlaneBytes];
 
-// The units move toward lower addresses when the text goes left (ascending
-// copy) and toward higher ones when it goes right (descending copy), so each
-// unit is read before it is overwritten. Four units a turn keep the loop's
-// own cost small beside the moves.
-template <typename Unit>
-void move_buffer(Unit* units) {
-    constexpr unsigned moves = kScrollBufferBytes / sizeof(Unit) - 1;
+// Text going left moves every unit one unit toward lower addresses (an
+// ascending move); text going right moves them toward higher ones (a
+// descending move, from the last unit down), so each unit is read before it
+// is overwritten. The unit at the far end takes no new value: the entry
+// margin's bytes there belong to the next fetch.
+template <hw::block_unit Unit>
+void move_scroll_buffer() {
+    constexpr uint16_t width = uint16_t(Unit);
+    constexpr uint16_t moves = kScrollBufferBytes / width - 1;
+    uint8_t* bytes = &ScrollBuffer[0][0];
     if (scroll_direction == kScrollTowardLeft) {
-        Unit* u = units;
-        for (unsigned n = moves / 4; n != 0; --n, u += 4) {
-            u[0] = u[1];
-            u[1] = u[2];
-            u[2] = u[3];
-            u[3] = u[4];
-        }
-        for (unsigned n = moves % 4; n != 0; --n, ++u) u[0] = u[1];
+        hw::move_block(bytes, bytes + width, moves, Unit);
     } else {
-        Unit* u = units + moves;  // the last unit
-        for (unsigned n = moves / 4; n != 0; --n, u -= 4) {
-            u[0] = u[-1];
-            u[-1] = u[-2];
-            u[-2] = u[-3];
-            u[-3] = u[-4];
-        }
-        for (unsigned n = moves % 4; n != 0; --n, --u) u[0] = u[-1];
+        hw::move_block(bytes + width, bytes, moves, Unit);
     }
 }
 
@@ -151,16 +140,16 @@ void clear_scroll_buffer() {
 }
 
 void shift_scroll_buffer(uint8_t distance) {
-    // The buffer moves as one flat block: the columns entering at the outer
-    // edge of the entry margin take bytes of the neighbouring row, which the
-    // next fetch overwrites before they can reach the window.
-    uint8_t* bytes = &ScrollBuffer[0][0];
+    // The buffer moves as one flat block, in units as wide as the distance:
+    // the columns entering at the outer edge of the entry margin take bytes
+    // of the neighbouring row, which the next fetch overwrites before they
+    // can reach the window.
     if (distance == 4) {
-        move_buffer(reinterpret_cast<scroll_dword*>(bytes));
+        move_scroll_buffer<hw::block_unit::dword>();
     } else if (distance == 2) {
-        move_buffer(reinterpret_cast<scroll_word*>(bytes));
+        move_scroll_buffer<hw::block_unit::word>();
     } else {
-        move_buffer(bytes);
+        move_scroll_buffer<hw::block_unit::byte>();
     }
 }
 
@@ -174,7 +163,9 @@ void render_big_glyph(uint8_t text_byte) {
     for (uint16_t r = 0; r < kBigFontGlyphSize; ++r) {
         uint8_t* cell = &ScrollBuffer[r][column];
         hw::far_copy_in(cell, font, source, kBigFontGlyphSize);
-        // Font value v is shown in scroller colour 153 + v (modulo 256).
+        // Font value v is shown in scroller colour 153 + v (modulo 256): one
+        // ADD to memory per pixel, the loop unrolled.
+#pragma GCC unroll 16
         for (uint16_t j = 0; j < kBigFontGlyphSize; ++j) cell[j] = uint8_t(cell[j] + kScrollerColourIndex);
         source = uint16_t(source + kBigFontRowBytes);
     }
@@ -183,18 +174,24 @@ void render_big_glyph(uint8_t text_byte) {
 void copy_scroll_window() {
     // Pixel x lies in plane x mod 4 at byte column x div 4, so the four
     // pixels of one byte column are one double word of the buffer (the
-    // window starts on a double-word boundary and rows are 352 bytes):
-    // its bytes, low first (little-endian), go to planes 0 to 3.
+    // window starts on a double-word boundary and rows are 352 bytes). Read
+    // as two words, low first (little-endian), the column's planes 0 and 1
+    // are the low and high byte of the first word, planes 2 and 3 those of
+    // the second: one load and two byte stores per pair of planes. Each row
+    // is unrolled whole, so the loop's own instructions stay few beside the
+    // moves.
     const uint8_t* row = &ScrollBuffer[0][kScrollWindowColumn];
     uint8_t* out = &PlaneRows[0][0];
     for (unsigned r = 0; r < kScrollBufferRows; ++r) {
-        const scroll_dword* columns = reinterpret_cast<const scroll_dword*>(row);
+        const scroll_word* words = reinterpret_cast<const scroll_word*>(row);
+#pragma GCC unroll 80
         for (unsigned k = 0; k < vga::kRowBytes; ++k) {
-            const uint32_t four = columns[k];
-            out[k] = uint8_t(four);
-            out[k + kPlaneBytes] = uint8_t(four >> 8);
-            out[k + 2 * kPlaneBytes] = uint8_t(four >> 16);
-            out[k + 3 * kPlaneBytes] = uint8_t(four >> 24);
+            const uint16_t planes01 = words[2 * k];
+            out[k] = uint8_t(planes01);
+            out[k + kPlaneBytes] = uint8_t(planes01 >> 8);
+            const uint16_t planes23 = words[2 * k + 1];
+            out[k + 2 * kPlaneBytes] = uint8_t(planes23);
+            out[k + 3 * kPlaneBytes] = uint8_t(planes23 >> 8);
         }
         row += kScrollBufferColumns;
         out += vga::kRowBytes;

@@ -4,6 +4,8 @@
 
 #include "machine.h"
 
+#include <cstring>
+
 namespace pc {
 
 namespace {
@@ -57,6 +59,12 @@ void vram_fill16(uint16_t offset, uint16_t value, uint16_t count) {
 void vram_copy(uint16_t offset, const uint8_t* source, uint16_t count) {
     pc::Vga& v = door_machine().vga;
     for (uint16_t i = 0; i < count; ++i) v.write8(uint16_t(offset + i), source[i]);
+}
+
+void move_block(void* destination, const void* source, uint16_t count, block_unit unit) {
+    // Near memory is the program's own: an overlapping move as REP MOVS in
+    // the right direction gives it.
+    std::memmove(destination, source, size_t(count) * size_t(unit));
 }
 
 void disable_interrupts() { door_machine().cli(); }

@@ -36,6 +36,18 @@ void vram_fill8(uint16_t offset, uint8_t value, uint16_t count);
 void vram_fill16(uint16_t offset, uint16_t value, uint16_t count);
 void vram_copy(uint16_t offset, const uint8_t* source, uint16_t count);
 
+// ---------------------------------------------------------------- near memory
+// Width of the units of a block move.
+enum class block_unit : uint8_t { byte = 1, word = 2, dword = 4 };
+
+// REP MOVSB / MOVSW / MOVSD of `count` units within near memory (DS:SI to
+// ES:DI, both the program's own segment). Overlapping blocks come out as if
+// copied through a buffer: the move runs ascending (DF clear) when the
+// destination lies below the source and descending from the last unit (STD
+// before, CLD after) when it lies above, so every unit is read before it is
+// overwritten.
+void move_block(void* destination, const void* source, uint16_t count, block_unit unit);
+
 // ---------------------------------------------------------------- interrupts
 void disable_interrupts();  // CLI
 void enable_interrupts();   // STI

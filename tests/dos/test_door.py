@@ -10,7 +10,7 @@ import dosbox
 from dosbox import check
 
 ASSETS = ["logo.tga", "bigfont.tga", "smallfont.tga", "scroll.txt", "pages.txt", "music.hsc"]
-CHECKS = ["memmove", "memset", "memcmp", "far-read", "far-write", "image-paragraphs",
+CHECKS = ["memmove", "memset", "memcmp", "move-block", "far-read", "far-write", "image-paragraphs",
           "near-address", "int-carry-set", "int-registers-out", "stub-per-handler",
           "stub-calls-handler", "stub-keeps-registers", "stub-keeps-segments",
           "stub-keeps-flags", "stub-keeps-stack"]

@@ -63,11 +63,12 @@ uint32_t now() {
     uint32_t ticks = hw::far_read16(kBiosTickCount, 0);
     hw::out8(kPicCommand, kReadIrr);
     const bool tick_pending = hw::in8(kPicCommand) & kIrq0;
-    const uint32_t elapsed = 0x10000u - (uint32_t(low) | uint32_t(high) << 8);
+    // A count of 0 is the reload value 65,536: no time elapsed since the wrap.
+    const uint32_t elapsed = (0x10000u - (uint32_t(low) | uint32_t(high) << 8)) & 0xFFFFu;
     // The counter has wrapped but the BIOS has not counted the tick yet.
     if (tick_pending && elapsed < 0x8000u) ++ticks;
     asm volatile("pushl %0\n\tpopfl" : : "r"(flags) : "cc");
-    return (ticks << 16) + (elapsed & 0xFFFFu);
+    return (ticks << 16) + elapsed;
 }
 
 void retrace_started() {

@@ -112,6 +112,30 @@ inline void vram_copy(uint16_t offset, const uint8_t* source, uint16_t count) {
         : "memory");
 }
 
+// ---------------------------------------------------------------- near memory
+// ES = DS here, so MOVS needs no segment change.  A descending move starts at
+// the last unit with DF set and clears it again: compiled code and the
+// handler stubs rely on DF = 0.
+inline void move_block(void* destination, const void* source, uint16_t count, block_unit unit) {
+    if (count == 0) return;
+    uint32_t di = uint32_t(destination), si = uint32_t(source), cx = count;
+#define RETRACE_MOVE(instruction) \
+    asm volatile(instruction : "+D"(di), "+S"(si), "+c"(cx) : : "memory", "cc")
+    if (di > si) {
+        const uint32_t last = uint32_t(count - 1) * uint32_t(unit);
+        di += last;
+        si += last;
+        if (unit == block_unit::dword) RETRACE_MOVE("std\n\trep movsl\n\tcld");
+        else if (unit == block_unit::word) RETRACE_MOVE("std\n\trep movsw\n\tcld");
+        else RETRACE_MOVE("std\n\trep movsb\n\tcld");
+    } else {
+        if (unit == block_unit::dword) RETRACE_MOVE("rep movsl");
+        else if (unit == block_unit::word) RETRACE_MOVE("rep movsw");
+        else RETRACE_MOVE("rep movsb");
+    }
+#undef RETRACE_MOVE
+}
+
 // ---------------------------------------------------------------- interrupts
 inline void disable_interrupts() { asm volatile("cli" ::: "memory"); }
 inline void enable_interrupts() { asm volatile("sti" ::: "memory"); }

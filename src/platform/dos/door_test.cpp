@@ -94,6 +94,28 @@ void check_block_routines() {
                           (Expected[9] = 0xFF, memcmp(Area, Expected, sizeof Area) < 0) &&
                           memcmp(Expected, Area, sizeof Area) > 0;
     result("memcmp", compares);
+
+    // hw::move_block in each unit, overlapping either way by any number of
+    // bytes; DF must be clear afterwards.
+    bool blocks = true;
+    const hw::block_unit units[] = {hw::block_unit::byte, hw::block_unit::word, hw::block_unit::dword};
+    for (hw::block_unit unit : units) {
+        for (uint8_t count = 0; count <= 5; ++count) {
+            for (int8_t shift = -9; shift <= 9; ++shift) {
+                fill_pattern();
+                const uint8_t from = 24, to = uint8_t(24 + shift), bytes = uint8_t(count * uint8_t(unit));
+                uint8_t copy[20];
+                for (uint8_t i = 0; i < bytes; ++i) copy[i] = Expected[from + i];
+                for (uint8_t i = 0; i < bytes; ++i) Expected[to + i] = copy[i];
+                hw::move_block(Area + to, Area + from, count, unit);
+                uint32_t flags;
+                asm volatile("pushfl\n\tpopl %0" : "=r"(flags));
+                constexpr uint32_t kDirectionFlag = 1u << 10;
+                blocks = blocks && area_as_expected() && (flags & kDirectionFlag) == 0;
+            }
+        }
+    }
+    result("move-block", blocks);
 }
 
 // ---------------------------------------------------------------- far memory
