@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <numeric>
 
 #include "kit_runner.h"
@@ -68,6 +69,14 @@ TEST(KitDetection, WithoutACardCarryIsSetAfterSixteenFramesAndNothingIsHooked) {
 
 TEST(KitDetection, TheCardAt388hAnswersOnTheLastProbe) {
     KitRun kit(true);
+    struct Timed {
+        pc::dots when;
+        uint8_t reg, value;
+    };
+    std::vector<Timed> writes;
+    kit.machine().adlib()->on_write = [&](pc::dots when, uint8_t reg, uint8_t value) {
+        writes.push_back({when, reg, value});
+    };
     const pc::dots t0 = kit.machine().now();
     hw::regs r{};
     r.set_ah(kit::kDetect);
@@ -77,6 +86,15 @@ TEST(KitDetection, TheCardAt388hAnswersOnTheLastProbe) {
     const double frames = double(kit.machine().now() - t0) / double(pc::kDotsPerFrame);
     EXPECT_GT(frames, 15.0);
     EXPECT_LE(frames, 16.0);
+    // The timer test as the card sees it: reset, timer 1 preset to FFh and
+    // started, a wait of a frame before the second status read, reset again.
+    const uint8_t expected[][2] = {{0x04, 0x60}, {0x04, 0x80}, {0x02, 0xFF}, {0x04, 0x21}, {0x04, 0x60}, {0x04, 0x80}};
+    ASSERT_EQ(writes.size(), std::size(expected));
+    for (size_t i = 0; i < writes.size(); ++i) {
+        EXPECT_EQ(writes[i].reg, expected[i][0]) << i;
+        EXPECT_EQ(writes[i].value, expected[i][1]) << i;
+    }
+    EXPECT_GT(double(writes[4].when - writes[3].when), 0.9 * double(pc::kDotsPerFrame));
 }
 
 TEST(KitStartStop, StopPutsBackExactlyTheSavedVectorAndSilencesEveryChannel) {
@@ -165,6 +183,24 @@ TEST(KitPolling, OnePollPlaysAtMostOneTickAndTicksArrivingMeanwhileAreLost) {
     EXPECT_EQ(played_note(kit.tick()), 4);
 }
 
+TEST(KitPolling, APollNeverLetsInterruptsIn) {
+    // The frame loop polls with interrupts disabled; every card access of the
+    // poll must happen with them still disabled, across notes, instrument
+    // changes, effects and pattern changes.
+    KitRun kit(true);
+    ASSERT_TRUE(kit.detect());
+    kit.start();
+    int writes = 0;
+    int with_interrupts = 0;
+    kit.machine().adlib()->on_write = [&](pc::dots, uint8_t, uint8_t) {
+        ++writes;
+        if (kit.machine().interrupts_enabled()) ++with_interrupts;
+    };
+    for (int t = 0; t < 300; ++t) kit.tick();
+    EXPECT_GT(writes, 100);
+    EXPECT_EQ(with_interrupts, 0);
+}
+
 TEST(KitPolling, WithoutStartPollAndStopTouchNothing) {
     KitRun kit(true);
     ASSERT_TRUE(kit.detect());
@@ -242,6 +278,23 @@ TEST(KitOrderList, AListWithoutAnyJumpStartsAgainAfterPosition50) {
     EXPECT_EQ(played[50], 1);
     EXPECT_EQ(played[51], 0);
     EXPECT_EQ(played[52], 0);
+}
+
+TEST(KitOrderList, OnStartingAgainPosition0IsAPatternNumberAsAtTheStart) {
+    // 81h at position 0 is pattern 129 (silent), both at the start and when
+    // the list comes round to it again; it is not a jump to position 1.
+    Module m = numbered_patterns(2);
+    std::vector<uint8_t> orders(51, 1);
+    orders[0] = 0x81;
+    m.set_orders(orders);
+    // The silent pattern first plays at the start speed of 2, so it fills two
+    // 64-tick spans; from pattern 1 on it is speed 1.
+    const std::vector<int> played = by_pattern(patterns_played(m, 64 * 54));
+    EXPECT_EQ(played[1], -1);
+    EXPECT_EQ(played[2], 1);
+    EXPECT_EQ(played[51], 1);
+    EXPECT_EQ(played[52], -1);
+    EXPECT_EQ(played[53], 1);
 }
 
 TEST(KitModuleBounds, InstrumentNumbersAreTakenModulo128) {

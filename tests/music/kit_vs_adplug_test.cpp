@@ -101,6 +101,25 @@ Module effects() {
     return m;
 }
 
+// Volume effects and the fade on voices whose level bytes carry key-scale
+// bits, stored plain (bit 6 clear) and flipped (bit 6 set): the KSL bits the
+// card gets are those of the level after the flip.
+Module levels_with_key_scale() {
+    Module m(1);
+    m.set_instrument(0, voice(0x85, 0x4A, 0x01));  // additive: KSL 2 / KSL 3 after the flip
+    m.set_instrument(1, voice(0xC3, 0x7F, 0x0E));  // FM: KSL 1 / KSL 3 after the flip
+    m.set_instrument(2, voice(0x40, 0x80, 0x0B));  // 40h -> C0h, 80h stays
+    m.set_orders({0, 0xFF});
+    for (uint8_t ch = 0; ch < 3; ++ch) {
+        m.cell(0, 0, ch, uint8_t(20 + ch), 0xA5);
+        m.cell(0, 1, ch, 0, 0xB6);
+        m.cell(0, 2, ch, 0, 0xC7);
+        m.cell(0, 3, ch, 0, 0xCF);
+    }
+    m.cell(0, 4, 0, 0, 0x03);
+    return m;
+}
+
 Module rhythm() {
     Module m(1);
     m.set_orders({0, 0xFF});
@@ -136,6 +155,7 @@ Module order_list() {
 
 TEST(KitVersusAdplug, NotesPausesAndInstruments) { expect_same_writes(notes_and_instruments().bytes, 2 * 128 + 40); }
 TEST(KitVersusAdplug, Effects) { expect_same_writes(effects().bytes, 2 * 128 + 8); }
+TEST(KitVersusAdplug, LevelsKeepTheKeyScaleBits) { expect_same_writes(levels_with_key_scale().bytes, 2 * 40); }
 TEST(KitVersusAdplug, RhythmMode) { expect_same_writes(rhythm().bytes, 40); }
 TEST(KitVersusAdplug, OrderListBreaksAndJumps) { expect_same_writes(order_list().bytes, 8 * 128); }
 

@@ -61,9 +61,10 @@ constexpr uint8_t kFirstDrumChannel = 6;
 constexpr uint8_t kDrumBit[3] = {0x10, 0x01, 0x02};
 
 constexpr uint8_t kBlockShift = 10;            // of the 16-bit block/F-number word
+constexpr uint8_t kNotesPerBlock = 12;         // a block is an octave of semitones
 
 // F-numbers of C to B in each block.
-constexpr uint16_t FNumberTable[12] = {363, 385, 408, 432, 458, 485, 514, 544, 577, 611, 647, 686};
+constexpr uint16_t FNumberTable[kNotesPerBlock] = {363, 385, 408, 432, 458, 485, 514, 544, 577, 611, 647, 686};
 
 struct Channel {
     uint8_t instrument;
@@ -157,8 +158,8 @@ void write_fade(uint8_t channel) {
 void note_on(uint8_t channel, uint8_t note, int16_t slide) {
     Channel& ch = channels[channel];
     const uint8_t n = uint8_t(note - 1);
-    const uint16_t fnumber = uint16_t(FNumberTable[n % 12] + (instrument_byte(channel, kFineTune) >> 4));
-    ch.frequency = uint16_t(((n / 12) << kBlockShift | fnumber) + slide);
+    const uint16_t fnumber = uint16_t(FNumberTable[n % kNotesPerBlock] + (instrument_byte(channel, kFineTune) >> 4));
+    ch.frequency = uint16_t(((n / kNotesPerBlock) << kBlockShift | fnumber) + slide);
     card_write(uint8_t(kRegKeyBlock + channel), 0);
     if (rhythm_mode && channel >= kFirstDrumChannel) {
         // A drum sounds through its BDh bit; the channel itself stays keyed
@@ -244,11 +245,12 @@ void play_cell(uint8_t channel, uint8_t note, uint8_t effect) {
 }
 
 // Enters song position p at row 0. A jump entry is followed once; the entry
-// it leads to is taken as a pattern number as it stands.
+// it leads to is taken as a pattern number as it stands, and so is the entry
+// at position 0 when a list without a jump starts again.
 void enter_position(uint8_t p) {
-    if (p >= kOrderListLength) p = 0;  // a list without a jump restarts
+    if (p >= kOrderListLength) p = 0;
     uint8_t entry = module_byte(kOrderListOffset + p);
-    if (entry & kOrderJump) {
+    if (p != 0 && (entry & kOrderJump)) {
         p = entry & kOrderPositionMask;
         if (p > kLastJumpTarget) p = 0;
         entry = module_byte(kOrderListOffset + p);

@@ -11,7 +11,8 @@
 // and any target of 49 or more to position 0; the entry found there is
 // played as a pattern number without a second look (a jump value there names
 // a pattern no module holds, which plays as 64 empty rows). A list that runs
-// past position 50 without a jump starts again at position 0.
+// past position 50 without a jump starts again at position 0, whose entry is
+// then a pattern number as at the song's start.
 #pragma once
 
 #include <stdint.h>
