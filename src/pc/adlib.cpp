@@ -33,14 +33,13 @@ Adlib::~Adlib() = default;
 
 void Adlib::update_timers(dots now) {
     for (Timer* t : {&t1_, &t2_}) {
-        if (!t->running) continue;
+        if (!t->running || now < t->overflow_time()) continue;
+        // The counter reloads the preset register at each overflow and runs on.
+        t->started = t->overflow_time();
+        t->loaded = t->preset;
         const dots period = t->step * (256u - t->preset);
-        if (now >= t->overflow_time()) {
-            // The counter reloads its preset at each overflow and runs on.
-            const dots overflows = (now - t->started) / period;
-            t->started += overflows * period;
-            if (!t->masked) t->flag = true;
-        }
+        t->started += (now - t->started) / period * period;
+        if (!t->masked) t->flag = true;
     }
 }
 
@@ -78,7 +77,10 @@ void Adlib::write_data(uint8_t value, dots now) {
         if (t2_.masked) t2_.flag = false;
         for (auto [t, bit] : {std::pair{&t1_, kStartTimer1}, std::pair{&t2_, kStartTimer2}}) {
             const bool start = value & bit;
-            if (start) t->started = now;  // starting loads the preset
+            if (start && !t->running) {  // starting loads the preset
+                t->started = now;
+                t->loaded = t->preset;
+            }
             t->running = start;
         }
         return;

@@ -8,9 +8,12 @@
 // Timer registers (handled here; the sound chip emulator has none):
 //   02h  timer 1 preset, counts up in 80 us steps, overflows after 256 - preset
 //   03h  timer 2 preset, 320 us steps
+//        A counter loads its preset when it is started and at each overflow,
+//        so a new preset written while it runs counts from the next overflow.
 //   04h  bit 7: reset both flags (other bits ignored); otherwise
 //        bit 6 masks timer 1, bit 5 masks timer 2, bit 0 starts/stops
-//        timer 1, bit 1 starts/stops timer 2
+//        timer 1, bit 1 starts/stops timer 2 (a start bit written to a
+//        running timer leaves its count alone)
 // Every other write goes to the OPL emulator (AdPlug's Nuked OPL3 in OPL2
 // use), whose output is 49,716 Hz stereo.
 #pragma once
@@ -48,13 +51,14 @@ public:
 
 private:
     struct Timer {
-        uint8_t preset = 0;
+        uint8_t preset = 0;  // the register
+        uint8_t loaded = 0;  // the preset the count in progress started from
         bool running = false;
         bool masked = false;
         bool flag = false;
-        dots started = 0;
-        dots step = 0;  // dots per count
-        dots overflow_time() const { return started + step * (256u - preset); }
+        dots started = 0;  // when the count in progress started
+        dots step = 0;     // dots per count
+        dots overflow_time() const { return started + step * (256u - loaded); }
     };
     void update_timers(dots now);
 

@@ -32,8 +32,12 @@ constexpr uint16_t kConventionalTopSegment = 0xA000;  // 640 KB
 constexpr hw::far_ptr kRomFont8x8Upper{0xFA6E, 0xF000};
 
 constexpr uint8_t kEoi = 0x20;
+constexpr uint8_t kKeepVideoMemory = 0x80;  // INT 10h AH = 00h: AL bit 7
 
-// Characters of the set-1 make codes 00h-39h (US layout, no shift).
+// Characters of the set-1 make codes 00h-39h (US layout, no shift). A 0
+// marks a code the BIOS does not buffer: 00h (overrun) and the shift keys
+// Ctrl (1Dh), left Shift (2Ah), right Shift (36h) and Alt (38h), which only
+// change the shift state.
 constexpr char kScanCodeChars[] =
     "\0\x1b" "1234567890-=\b\tqwertyuiop[]\r\0asdfghjkl;'`\0\\zxcvbnm,./\0*\0 ";
 
@@ -98,7 +102,7 @@ void Machine::bios_timer(hw::regs& r) {
 
 void Machine::bios_keyboard(hw::regs&) {
     const uint8_t code = keyboard.in8(KeyboardController::kDataPort);
-    if (code < sizeof kScanCodeChars - 1) {
+    if (code < sizeof kScanCodeChars - 1 && kScanCodeChars[code] != 0) {
         const uint16_t head = word_at(*this, kBiosDataSegment, kKeyboardHead);
         const uint16_t tail = word_at(*this, kBiosDataSegment, kKeyboardTail);
         uint16_t next = uint16_t(tail + 2);
@@ -115,7 +119,7 @@ void Machine::bios_video(hw::regs& r) {
     if (r.ah() != 0x00) return;
     const uint8_t mode = r.al() & 0x7F;
     if (mode != 0x13 && mode != 0x03) return;  // the modes this machine knows
-    vga.set_mode(mode);
+    vga.set_mode(mode, !(r.al() & kKeepVideoMemory));
     write8(kBiosDataSegment, kVideoModeByte, mode);
 }
 

@@ -12,6 +12,7 @@ constexpr uint8_t kSystemFlag = 0x04;  // set after a successful self-test
 uint8_t KeyboardController::in8(uint16_t port) {
     if (port == kDataPort) {
         output_full_ = false;
+        pic_.lower(kIrq);
         return data_;
     }
     return uint8_t(kSystemFlag | (output_full_ ? kOutputBufferFull : 0));
@@ -19,6 +20,7 @@ uint8_t KeyboardController::in8(uint16_t port) {
 
 void KeyboardController::receive(uint8_t scan_code) {
     data_ = scan_code;
+    if (output_full_) return;  // IRQ 1 is high already: no new edge
     output_full_ = true;
     pic_.raise(kIrq);
     if (on_request) on_request();

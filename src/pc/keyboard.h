@@ -2,9 +2,12 @@
 //
 // Ports:
 //   60h  read: the last scan code received (set 1). The byte stays readable
-//        until the next one arrives; reading does not consume it.
+//        until the next one arrives; reading does not consume it, but it
+//        empties the output buffer.
 //   64h  read: status, bit 0 = output buffer full (a byte not yet read)
-// Every byte received raises IRQ 1.
+// IRQ 1 follows the output-buffer-full flag: it rises when a byte arrives in
+// an empty buffer and falls when the CPU reads 60h, so a byte the program has
+// read leaves no request behind at the 8259.
 #pragma once
 
 #include <cstdint>

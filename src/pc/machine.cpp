@@ -39,8 +39,10 @@ void Machine::advance_to(dots t) {
         const dots target = std::min(t, next_tick);
         vga.advance(now_, target);
         catch_up_audio(target);
-        now_ = target;
-        if (now_ == next_tick) {
+        // A poll in the frame sink may have moved the clock on already, and
+        // counted the ticks it passed.
+        now_ = std::max(now_, target);
+        if (now_ >= next_tick && bios_tick_time(bios_ticks_ + 1) <= now_) {
             ++bios_ticks_;
             pic.raise(kTimerIrq);
         }
@@ -118,14 +120,15 @@ void Machine::sti() {
 }
 
 void Machine::deliver_interrupts() {
-    while (interrupt_flag_ && !in_interrupt_) {
+    // Nesting is the CPU's and the 8259's business: a handler runs with IF
+    // clear, and one that sets IF again can be interrupted by a request of
+    // higher priority than the one in service.
+    while (interrupt_flag_) {
         const int irq = pic.pending();
         if (irq < 0) return;
         const uint8_t vec = pic.acknowledge(irq);
         hw::regs r{};  // the interrupted code's registers are the handler's to keep
-        in_interrupt_ = true;
         software_interrupt(vec, r);
-        in_interrupt_ = false;
     }
 }
 

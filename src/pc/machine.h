@@ -138,7 +138,6 @@ private:
     MachineConfig config_;
     dots now_ = 0;
     bool interrupt_flag_ = true;
-    bool in_interrupt_ = false;
     std::vector<uint8_t> memory_;
     std::map<uint32_t, HostHandler> handlers_;  // by linear address
     uint16_t next_handler_offset_[0x10000 >> 12] = {};

@@ -70,10 +70,11 @@
 // CPU view: chain-4 sends offset o to plane o & 3 at plane offset o & ~3;
 // odd/even (Memory Mode bit 2 clear) sends it to planes 0/2 or 1/3 at o & ~1.
 //
-// Mode sets clear all four planes; mode 03h then holds blank characters (20h,
-// plane 0) with attribute 07h (plane 1) at the even offsets of the first
-// 32 KB, as clearing B800:0000-7FFF leaves them, and loads DAC entries 0-3Fh
-// with the EGA colours; mode 13h loads the BIOS's 256-colour default.
+// Mode sets clear all four planes (unless AL bit 7 asks to keep them); mode
+// 03h then holds blank characters (20h, plane 0) with attribute 07h (plane 1)
+// at the even offsets of the first 32 KB, as clearing B800:0000-7FFF leaves
+// them, and loads DAC entries 0-3Fh with the EGA colours; mode 13h loads the
+// BIOS's 256-colour default.
 #pragma once
 
 #include <array>
@@ -111,8 +112,9 @@ public:
     uint8_t read8(uint16_t offset);
 
     // BIOS mode set (INT 10h, AH = 00h): the standard register set of mode
-    // 13h or 03h, the default palette, memory cleared.
-    void set_mode(uint8_t mode);
+    // 13h or 03h, the default palette, memory cleared unless the caller set
+    // AL bit 7.
+    void set_mode(uint8_t mode, bool clear_memory = true);
 
     // Input Status 1 at time t, and the first dot after t at which it changes.
     uint8_t input_status1(dots t) const;

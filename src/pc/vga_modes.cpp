@@ -118,7 +118,7 @@ constexpr uint16_t kTextWindowBytes = 0x8000;  // B8000h-BFFFFh
 
 }  // namespace
 
-void Vga::set_mode(uint8_t mode) {
+void Vga::set_mode(uint8_t mode, bool clear_memory) {
     const ModeRegisters& m = mode == 0x13 ? kMode13 : kMode03;
     mode_ = mode == 0x13 ? 0x13 : 0x03;
     misc_output_ = m.misc;
@@ -135,8 +135,10 @@ void Vga::set_mode(uint8_t mode) {
     attr_flipflop_data_ = true;
     seq_index_ = gc_index_ = crtc_index_ = 0;
 
-    for (auto& plane : planes_) plane.fill(0);
-    if (mode_ == 0x03) {
+    if (clear_memory) {
+        for (auto& plane : planes_) plane.fill(0);
+    }
+    if (clear_memory && mode_ == 0x03) {
         // What clearing B800:0000-7FFF with 0720h words leaves behind through
         // odd/even addressing. No character generator is loaded into plane 2.
         for (uint16_t o = 0; o < kTextWindowBytes; o += 2) {

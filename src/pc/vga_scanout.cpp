@@ -153,8 +153,12 @@ dots Vga::next_status_change(dots t) const {
 void Vga::advance(dots from, dots to) {
     dots s = std::max(from, next_line_start_);
     s = (s + kDotsPerLine - 1) / kDotsPerLine * kDotsPerLine;
-    for (; s < to; s += kDotsPerLine) beam_event(s);
-    next_line_start_ = std::max(next_line_start_, s);
+    for (; s < to; s += kDotsPerLine) {
+        // Marked done first: the frame sink may read a port, which brings
+        // the beam up to date again, and must find this line behind it.
+        next_line_start_ = s + kDotsPerLine;
+        beam_event(s);
+    }
 }
 
 void Vga::beam_event(dots line_start) {

@@ -80,6 +80,40 @@ TEST_F(Interrupts, InterruptThroughADataPointerIsAFault) {
     EXPECT_THROW(m.software_interrupt(0x1F, r), pc::MachineFault);  // 0000:0000, no code there
 }
 
+// A handler that sets IF again can be interrupted, but only by a request of
+// higher priority than the one in service (IRQ 0 above IRQ 1).
+TEST_F(Interrupts, HandlerThatEnablesInterruptsNestsOnlyHigherPriority) {
+    int ticks_inside_keyboard_handler = -1;
+    m.set_vector(0x09, m.install_handler(0x2000, [&](hw::regs&) {
+        m.in8(0x60);
+        m.sti();
+        m.advance_to(pc::bios_tick_time(1));
+        ticks_inside_keyboard_handler = TickHook::calls;
+        m.cli();
+        m.out8(0x20, 0x20);
+    }));
+    m.keyboard.receive(0x1E);
+    EXPECT_EQ(ticks_inside_keyboard_handler, 1) << "IRQ 0 outranks IRQ 1 in service";
+
+    // The other way round: IRQ 1 waits for IRQ 0's EOI even with IF set.
+    bool key_inside_timer_handler = false;
+    int keys = 0;
+    m.set_vector(0x09, m.install_handler(0x2000, [&](hw::regs&) {
+        m.in8(0x60);
+        ++keys;
+        m.out8(0x20, 0x20);
+    }));
+    m.set_vector(0x08, m.install_handler(0x2000, [&](hw::regs&) {
+        m.sti();
+        m.keyboard.receive(0x1F);
+        key_inside_timer_handler = keys > 0;
+        m.out8(0x20, 0x20);
+    }));
+    m.advance_to(pc::bios_tick_time(2));
+    EXPECT_FALSE(key_inside_timer_handler);
+    EXPECT_EQ(keys, 1) << "served once IRQ 0 ended";
+}
+
 TEST(Keyboard, DataPortKeepsTheLastScanCode) {
     pc::Machine m(with_card(false));
     m.out8(0x21, 0x02);  // keyboard masked, as during the intro
@@ -111,6 +145,86 @@ TEST(Keyboard, CodeHeldWhileMaskedReachesTheBiosWhenUnmasked) {
     EXPECT_EQ(m.keyboard_buffer_count(), 0u);
     m.out8(0x21, 0x00);
     EXPECT_EQ(m.keyboard_buffer_count(), 1u);
+}
+
+// IRQ 1 is the controller's output-buffer-full line: reading 60h drops it,
+// and an 8259A forgets a request whose line fell before it was acknowledged.
+TEST(Keyboard, CodeReadWhileMaskedLeavesNoRequest) {
+    pc::Machine m(with_card(false));
+    m.out8(0x21, 0x02);
+    m.keyboard.receive(0x39);
+    EXPECT_EQ(m.in8(0x20) & 0x02, 0x02) << "IRR holds the request";
+    EXPECT_EQ(m.in8(0x64) & 0x01, 0x01);
+    EXPECT_EQ(m.in8(0x60), 0x39);
+    EXPECT_EQ(m.in8(0x64) & 0x01, 0x00);
+    EXPECT_EQ(m.in8(0x20) & 0x02, 0x00) << "the line fell with the read";
+    m.out8(0x21, 0x00);
+    EXPECT_EQ(m.keyboard_buffer_count(), 0u) << "nothing reached the BIOS";
+    m.keyboard.receive(0x1E);
+    EXPECT_EQ(m.keyboard_buffer_count(), 1u) << "the next byte raises the line again";
+}
+
+TEST(Keyboard, BiosKeepsShiftKeysOutOfTheBuffer) {
+    pc::Machine m(with_card(false));
+    for (uint8_t code : {0x1D, 0x2A, 0x36, 0x38, 0x00}) m.keyboard.receive(code);  // Ctrl, Shifts, Alt, overrun
+    EXPECT_EQ(m.keyboard_buffer_count(), 0u);
+    m.keyboard.receive(0x1C);  // Enter
+    EXPECT_EQ(m.keyboard_buffer_count(), 1u);
+    EXPECT_EQ(m.read8(0x40, 0x1E), '\r');
+}
+
+TEST(Bios, ModeSetClearsVideoMemoryUnlessAlBit7IsSet) {
+    pc::Machine m(with_card(false));
+    hw::regs r{};
+    r.ax = 0x0013;
+    m.software_interrupt(0x10, r);
+    m.vga.write8(100, 0x5A);  // chain-4: plane 0, offset 100
+    r.ax = 0x0093;
+    m.software_interrupt(0x10, r);
+    EXPECT_EQ(m.vga.plane_byte(0, 100), 0x5A);
+    EXPECT_EQ(m.read8(0x40, 0x49), 0x13) << "the mode byte has no bit 7";
+    r.ax = 0x0013;
+    m.software_interrupt(0x10, r);
+    EXPECT_EQ(m.vga.plane_byte(0, 100), 0x00);
+}
+
+// 8259A initialisation: ICW1 clears the mask and the requests, ICW2 gives the
+// vector base, ICW3 and ICW4 follow when ICW1 asks for them; OCW2 rotates.
+TEST(Pic, InitialisationSequenceAndPriorityRotation) {
+    pc::Pic pic;
+    pic.raise(3);
+    pic.out8(0x20, 0x11);  // edge, cascade (ICW3 follows), ICW4 follows
+    EXPECT_EQ(pic.mask(), 0x00);
+    EXPECT_EQ(pic.requests(), 0x00);
+    pic.out8(0x21, 0x50);  // ICW2: vectors 50h-57h
+    pic.out8(0x21, 0x04);  // ICW3
+    pic.out8(0x21, 0x01);  // ICW4: 8086, normal EOI
+    EXPECT_EQ(pic.mask(), 0x00) << "the words went to the sequence, not the mask";
+    pic.out8(0x21, 0xFC);
+    EXPECT_EQ(pic.mask(), 0xFC);
+
+    pic.raise(0);
+    pic.raise(1);
+    EXPECT_EQ(pic.pending(), 0);
+    pic.out8(0x20, 0xC0);  // set priority: IRQ 0 lowest, so IRQ 1 highest
+    EXPECT_EQ(pic.pending(), 1);
+    EXPECT_EQ(pic.acknowledge(1), 0x51);
+    EXPECT_EQ(pic.pending(), -1) << "IRQ 0 ranks below IRQ 1 in service";
+    pic.out8(0x20, 0xE1);  // specific EOI for IRQ 1 with rotation: IRQ 1 lowest
+    EXPECT_EQ(pic.in_service(), 0x00);
+    EXPECT_EQ(pic.pending(), 0);
+    pic.out8(0x20, 0x0B);  // OCW3: read ISR
+    pic.acknowledge(0);
+    EXPECT_EQ(pic.in8(0x20), 0x01);
+
+    // Single 8259, ICW4 with automatic EOI: nothing stays in service.
+    pic.out8(0x20, 0x13);
+    pic.out8(0x21, 0x08);
+    pic.out8(0x21, 0x03);
+    EXPECT_EQ(pic.in8(0x20), 0x00) << "ICW1 sets the status read back to IRR";
+    pic.raise(0);
+    EXPECT_EQ(pic.acknowledge(0), 0x08);
+    EXPECT_EQ(pic.in_service(), 0x00);
 }
 
 TEST(Dos, VectorsSetAndGet) {
@@ -217,7 +331,10 @@ TEST(Adlib, Timer1NeedsItsFullPeriod) {
     EXPECT_EQ(m.adlib()->status(m.now()) & 0xE0, 0x00);
     m.advance_to(start + pc::microseconds(161));
     EXPECT_EQ(m.adlib()->status(m.now()) & 0xE0, 0xC0);
-    // A poll that finds nothing new waits for the next change.
+    // A poll that finds nothing new waits for the next change. (Stopped
+    // first: only a start of a stopped timer loads its preset.)
+    m.out8(0x388, 0x04);
+    m.out8(0x389, 0x00);
     m.out8(0x388, 0x04);
     m.out8(0x389, 0x80);
     m.out8(0x388, 0x04);
@@ -226,6 +343,31 @@ TEST(Adlib, Timer1NeedsItsFullPeriod) {
     EXPECT_EQ(m.in8(0x388) & 0xE0, 0x00);
     EXPECT_EQ(m.in8(0x388) & 0xE0, 0xC0);
     EXPECT_EQ(m.now(), restart + pc::microseconds(80) * 2);
+}
+
+// A counter loads the preset when started and at each overflow: a start bit
+// written again to a running timer does not restart it, and a new preset
+// counts from the next overflow.
+TEST(Adlib, RunningTimerKeepsItsCountUntilItOverflows) {
+    pc::Machine m(with_card(true));
+    pc::Adlib& card = *m.adlib();
+    auto reg = [&](uint8_t index, uint8_t value) {
+        m.out8(0x388, index);
+        m.out8(0x389, value);
+    };
+    const pc::dots step = pc::microseconds(80);
+    reg(0x02, 0xFE);  // two counts
+    reg(0x04, 0x21);  // timer 1 on, timer 2 masked
+    const pc::dots start = m.now();
+    m.advance_to(start + step);
+    reg(0x04, 0x21);  // started again while running
+    reg(0x02, 0xFF);  // one count, from the next overflow on
+    EXPECT_EQ(card.status(start + 2 * step - 1) & 0xE0, 0x00);
+    EXPECT_EQ(card.status(start + 2 * step) & 0xE0, 0xC0) << "the first count ran its two steps";
+    m.advance_to(start + 2 * step);
+    reg(0x04, 0x80);
+    EXPECT_EQ(card.status(start + 3 * step - 1) & 0xE0, 0x00);
+    EXPECT_EQ(card.status(start + 3 * step) & 0xE0, 0xC0) << "the reload took the new preset";
 }
 
 TEST(Adlib, RegisterWritesMakeATone) {
@@ -269,6 +411,45 @@ TEST(Adlib, NoCardNoSound) {
     m.advance_to(pc::kDotClockHz / 10);
     EXPECT_EQ(frames, 0u);
     EXPECT_EQ(m.in8(0x388), 0xFF);
+}
+
+}  // namespace
+
+namespace {
+
+// A front end's frame callback that reads the status port (as a resident
+// program's handler run from it might) neither scans a line twice nor turns
+// the clock back: the frame it is handed is the one the beam drew.
+TEST(Clock, FrameCallbackThatPollsKeepsTheBeamInOrder) {
+    auto run = [](bool poll_in_callback) {
+        pc::Machine m(with_card(false));
+        hw::regs r{};
+        r.ax = 0x0013;
+        m.software_interrupt(0x10, r);
+        for (int p = 0; p < 4; ++p)
+            for (uint32_t o = 0; o < 65536; ++o) m.vga.set_plane_byte(p, uint16_t(o), uint8_t(o * 7 + p * 61 + (o >> 8)));
+        std::vector<pc::Frame> frames;
+        pc::dots latest_in_callback = 0;
+        m.on_frame = [&](const pc::Frame& f) {
+            if (poll_in_callback) {
+                m.in8(0x3DA);
+                m.in8(0x3DA);  // the same value again: the clock moves to the next change
+                latest_in_callback = std::max(latest_in_callback, m.now());
+            }
+            frames.push_back(f);
+        };
+        m.advance_to(pc::dots(100) * pc::kDotsPerLine);  // the next step starts at line 100
+        m.advance_to(3 * pc::kDotsPerFrame);
+        EXPECT_GE(m.now(), latest_in_callback);
+        return frames;
+    };
+    const std::vector<pc::Frame> plain = run(false), polled = run(true);
+    ASSERT_EQ(polled.size(), 3u);
+    ASSERT_EQ(plain.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(polled[i].number, i + 1);
+        EXPECT_TRUE(polled[i].pixels == plain[i].pixels) << "frame " << i + 1;
+    }
 }
 
 }  // namespace

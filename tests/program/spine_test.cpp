@@ -104,7 +104,7 @@ TEST(IntroRun, ShutdownHandsTheMachineBack) {
     EXPECT_EQ(r.mode_after, 0x03);
     EXPECT_EQ(r.mask_after, r.mask_before);
     for (int v = 0; v < 256; ++v) EXPECT_TRUE(same(r.vectors_after[v], r.vectors_before[v])) << "vector " << v;
-    EXPECT_EQ(r.keyboard_buffer_after, 0u) << "the space bar's code reached the BIOS and was flushed";
+    EXPECT_EQ(r.keyboard_buffer_after, 0u) << "the DOS keyboard buffer is empty after the flush";
 }
 
 TEST(IntroRun, GuardsHoldDuringTheRun) {
