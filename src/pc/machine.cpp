@@ -42,7 +42,7 @@ void Machine::advance_to(dots t) {
         // A poll in the frame sink may have moved the clock on already, and
         // counted the ticks it passed.
         now_ = std::max(now_, target);
-        if (now_ >= next_tick && bios_tick_time(bios_ticks_ + 1) <= now_) {
+        if (bios_tick_time(bios_ticks_ + 1) <= now_) {
             ++bios_ticks_;
             pic.raise(kTimerIrq);
         }
