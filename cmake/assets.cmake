@@ -1,5 +1,5 @@
-# What every asset generator shares. This file sorts before the assets_*.cmake
-# files that use it.
+# What every asset generator shares; read before the assets_*.cmake files
+# that use it.
 #
 # retrace_asset_generator(TOOL [CHECK SOURCE ASSET])
 #   builds tools/TOOL.cpp; with CHECK, adds the test assets.<ASSET's name>_regenerates,
@@ -18,7 +18,3 @@ function(retrace_asset_generator tool)
     set_tests_properties(assets.${name}_regenerates PROPERTIES LABELS assets)
   endif()
 endfunction()
-
-if(RETRACE_TESTS)
-  enable_testing()
-endif()

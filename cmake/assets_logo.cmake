@@ -24,20 +24,3 @@ add_custom_target(regenerate_logo
   COMMAND make_logo ${CMAKE_SOURCE_DIR}/assets/logo_mask.txt ${CMAKE_SOURCE_DIR}/assets/logo.tga
   COMMAND make_emblem ${CMAKE_SOURCE_DIR}/assets/emblem.txt ${CMAKE_SOURCE_DIR}/src/effects/emblem_image.cpp
   COMMENT "Regenerating assets/logo.tga and the emblem table")
-
-# The program tests run the generators; tests.cmake defines their binary
-# later, so the link is made once every area file has been read.
-function(retrace_link_logo_generators)
-  if(TARGET program_tests)
-    add_dependencies(program_tests make_logo make_emblem)
-    target_compile_definitions(program_tests PRIVATE
-      RETRACE_MAKE_LOGO="$<TARGET_FILE:make_logo>" RETRACE_MAKE_EMBLEM="$<TARGET_FILE:make_emblem>")
-    if(TARGET make_logo_mask)
-      add_dependencies(program_tests make_logo_mask)
-      target_compile_definitions(program_tests PRIVATE
-        RETRACE_MAKE_LOGO_MASK="$<TARGET_FILE:make_logo_mask>"
-        RETRACE_LOGO_FONT="${RETRACE_LOGO_FONT}")
-    endif()
-  endif()
-endfunction()
-cmake_language(DEFER CALL retrace_link_logo_generators)

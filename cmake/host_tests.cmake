@@ -1,20 +1,16 @@
 # Whole runs need the `retrace` binary itself; the window front end is tried
-# under a virtual X server.
+# under a virtual X server.  Read after tests.cmake, which makes run_tests.
 if(RETRACE_TESTS)
-  function(retrace_host_test_wiring)
-    if(TARGET run_tests)
-      add_dependencies(run_tests retrace)
-    endif()
-    find_program(RETRACE_XVFB_RUN xvfb-run)
-    find_program(RETRACE_XDOTOOL xdotool)
-    if(RETRACE_XVFB_RUN AND RETRACE_XDOTOOL)
-      add_test(NAME window.space_bar_ends_the_run
-        COMMAND sh ${CMAKE_SOURCE_DIR}/tests/run/window_test.sh $<TARGET_FILE:retrace>)
-      set_tests_properties(window.space_bar_ends_the_run PROPERTIES LABELS window TIMEOUT 120)
-    else()
-      message(STATUS "xvfb-run or xdotool missing: the window test is left out")
-    endif()
-  endfunction()
-  # After tests.cmake has made the test binaries.
-  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL retrace_host_test_wiring)
+  if(TARGET run_tests)
+    add_dependencies(run_tests retrace)
+  endif()
+  find_program(RETRACE_XVFB_RUN xvfb-run)
+  find_program(RETRACE_XDOTOOL xdotool)
+  if(RETRACE_XVFB_RUN AND RETRACE_XDOTOOL)
+    add_test(NAME window.space_bar_ends_the_run
+      COMMAND sh ${CMAKE_SOURCE_DIR}/tests/run/window_test.sh $<TARGET_FILE:retrace>)
+    set_tests_properties(window.space_bar_ends_the_run PROPERTIES LABELS window TIMEOUT 120)
+  else()
+    message(STATUS "xvfb-run or xdotool missing: the window test is left out")
+  endif()
 endif()

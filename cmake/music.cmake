@@ -10,7 +10,6 @@ set(RETRACE_KIT_SOURCES
 set(RETRACE_KIT_FUZZER_SOURCE ${CMAKE_SOURCE_DIR}/tests/music/fuzz/kit_fuzzer.cc)
 
 if(RETRACE_TESTS)
-  enable_testing()
   # Any compiler: random modules, with the sanitizers where the compiler has them.
   add_executable(music_kit_fuzz_smoke ${RETRACE_KIT_FUZZER_SOURCE} ${RETRACE_KIT_SOURCES})
   target_include_directories(music_kit_fuzz_smoke PRIVATE ${CMAKE_SOURCE_DIR}/src)

@@ -1,6 +1,5 @@
 # One GoogleTest binary per layer; every .cpp under tests/<layer> joins it.
 if(RETRACE_TESTS)
-  enable_testing()
   find_package(GTest REQUIRED)
   include(GoogleTest)
   foreach(layer pc program run music)
@@ -15,4 +14,17 @@ if(RETRACE_TESTS)
       gtest_discover_tests(${layer}_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${layer})
     endif()
   endforeach()
+endif()
+
+# The program tests run the logo generators (assets_logo.cmake).
+if(TARGET program_tests)
+  add_dependencies(program_tests make_logo make_emblem)
+  target_compile_definitions(program_tests PRIVATE
+    RETRACE_MAKE_LOGO="$<TARGET_FILE:make_logo>" RETRACE_MAKE_EMBLEM="$<TARGET_FILE:make_emblem>")
+  if(TARGET make_logo_mask)
+    add_dependencies(program_tests make_logo_mask)
+    target_compile_definitions(program_tests PRIVATE
+      RETRACE_MAKE_LOGO_MASK="$<TARGET_FILE:make_logo_mask>"
+      RETRACE_LOGO_FONT="${RETRACE_LOGO_FONT}")
+  endif()
 endif()

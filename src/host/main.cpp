@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/cli.h"
+#include "host/cli/cli.h"
 #include "host/run.h"
 #include "host/version.h"
 

@@ -1,14 +1,14 @@
-#include "run.h"
+#include "host/run.h"
 
 #include <cstdio>
 #include <exception>
 
 #include "control/intro.h"
-#include "headless.h"
+#include "host/front_ends/headless.h"
 #include "pc/door.h"
-#include "preflight.h"
-#include "terminal.h"
-#include "window.h"
+#include "host/cli/preflight.h"
+#include "host/front_ends/terminal.h"
+#include "host/front_ends/window.h"
 
 namespace host {
 

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "cli.h"
+#include "host/cli/cli.h"
 #include "pc/machine.h"
 
 namespace host {

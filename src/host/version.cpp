@@ -1,5 +1,5 @@
 // The front ends' one shared fact about themselves.
-#include "version.h"
+#include "host/version.h"
 
 namespace host {
 extern const char kVersion[] = "retrace 1.0";

@@ -11,7 +11,7 @@
 #include <iterator>
 
 #include "adplug_oracle.h"
-#include "host/dro_writer.h"
+#include "host/outputs/dro_writer.h"
 #include "kit_runner.h"
 #include "pc/clock.h"
 

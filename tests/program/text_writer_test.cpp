@@ -10,7 +10,7 @@
 
 #include "display/screen.h"
 #include "effects/text_writer.h"
-#include "host/png_writer.h"
+#include "host/outputs/png_writer.h"
 #include "support/program_fixture.h"
 
 namespace {

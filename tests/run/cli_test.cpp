@@ -2,7 +2,7 @@
 // the rest becomes.
 #include <gtest/gtest.h>
 
-#include "host/cli.h"
+#include "host/cli/cli.h"
 
 namespace {
 

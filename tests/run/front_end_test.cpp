@@ -9,11 +9,11 @@
 #include <map>
 #include <vector>
 
-#include "host/frame_pacer.h"
-#include "host/key_queue.h"
-#include "host/png_writer.h"
-#include "host/sdl_keys.h"
-#include "host/wav_writer.h"
+#include "host/front_ends/frame_pacer.h"
+#include "host/front_ends/key_queue.h"
+#include "host/outputs/png_writer.h"
+#include "host/front_ends/sdl_keys.h"
+#include "host/outputs/wav_writer.h"
 #include "png_read.h"
 #include "temp_dir.h"
 

@@ -5,7 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "host/headless.h"
+#include "host/front_ends/headless.h"
 #include "subprocess.h"
 #include "temp_dir.h"
 

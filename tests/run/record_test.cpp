@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "host/ffmpeg_recorder.h"
+#include "host/outputs/ffmpeg_recorder.h"
 #include "subprocess.h"
 #include "temp_dir.h"
 

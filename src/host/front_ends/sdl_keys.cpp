@@ -1,4 +1,4 @@
-#include "sdl_keys.h"
+#include "host/front_ends/sdl_keys.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "dro_writer.h"
+#include "host/outputs/dro_writer.h"
 
 #include <algorithm>
 #include <array>

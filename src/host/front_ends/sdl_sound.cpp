@@ -1,4 +1,4 @@
-#include "sdl_sound.h"
+#include "host/front_ends/sdl_sound.h"
 
 #include <fcntl.h>
 #include <unistd.h>

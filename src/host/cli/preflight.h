@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "cli.h"
+#include "host/cli/cli.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "frame_pacer.h"
+#include "host/front_ends/frame_pacer.h"
 
 #include <thread>
 

@@ -1,4 +1,4 @@
-#include "ffmpeg_recorder.h"
+#include "host/outputs/ffmpeg_recorder.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -14,7 +14,7 @@
 #include <stdexcept>
 
 #include "pc/clock.h"
-#include "png_writer.h"
+#include "host/outputs/png_writer.h"
 
 extern char** environ;
 

@@ -1,17 +1,17 @@
-#include "headless.h"
+#include "host/front_ends/headless.h"
 
 #include <memory>
 #include <stdexcept>
 
-#include "ffmpeg_recorder.h"
-#include "key_queue.h"
-#include "opl_capture.h"
+#include "host/outputs/ffmpeg_recorder.h"
+#include "host/front_ends/key_queue.h"
+#include "host/outputs/opl_capture.h"
 #include "pc/clock.h"
-#include "png_writer.h"
-#include "progress.h"
-#include "run.h"
-#include "stop_signal.h"
-#include "wav_writer.h"
+#include "host/outputs/png_writer.h"
+#include "host/progress.h"
+#include "host/run.h"
+#include "host/stop_signal.h"
+#include "host/outputs/wav_writer.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "terminal.h"
+#include "host/front_ends/terminal.h"
 
 #include <SDL.h>
 #include <sys/ioctl.h>
@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "frame_pacer.h"
-#include "key_queue.h"
-#include "opl_capture.h"
-#include "png_writer.h"
-#include "run.h"
-#include "sdl_sound.h"
-#include "stop_signal.h"
+#include "host/front_ends/frame_pacer.h"
+#include "host/front_ends/key_queue.h"
+#include "host/outputs/opl_capture.h"
+#include "host/outputs/png_writer.h"
+#include "host/run.h"
+#include "host/front_ends/sdl_sound.h"
+#include "host/stop_signal.h"
 
 namespace host {
 

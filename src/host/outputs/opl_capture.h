@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "dro_writer.h"
+#include "host/outputs/dro_writer.h"
 #include "pc/machine.h"
 
 namespace host {

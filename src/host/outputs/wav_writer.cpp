@@ -1,4 +1,4 @@
-#include "wav_writer.h"
+#include "host/outputs/wav_writer.h"
 
 #include <cerrno>
 #include <cstring>

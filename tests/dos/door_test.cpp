@@ -4,7 +4,7 @@
 // with this program_entry in place of the intro.  Each check prints one line,
 // "<name> ok" or "<name> FAIL <detail>", and the blobs are described by size
 // and checksum for the test to compare with the asset files.
-#include "../hw.h"
+#include "platform/hw.h"
 
 namespace {
 

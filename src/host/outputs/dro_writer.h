@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../pc/clock.h"
+#include "pc/clock.h"
 
 namespace host {
 

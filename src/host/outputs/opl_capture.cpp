@@ -1,8 +1,8 @@
-#include "opl_capture.h"
+#include "host/outputs/opl_capture.h"
 
 #include <stdexcept>
 
-#include "run.h"
+#include "host/run.h"
 
 namespace host {
 

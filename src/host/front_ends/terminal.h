@@ -3,7 +3,7 @@
 // the terminal at 4:3, paced like the window; q or the space bar ends it.
 #pragma once
 
-#include "cli.h"
+#include "host/cli/cli.h"
 
 namespace host {
 

@@ -1,7 +1,7 @@
 // The window front end: SDL2 picture, sound and keys, paced to 70.086 Hz.
 #pragma once
 
-#include "cli.h"
+#include "host/cli/cli.h"
 
 namespace host {
 

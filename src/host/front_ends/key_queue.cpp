@@ -1,4 +1,4 @@
-#include "key_queue.h"
+#include "host/front_ends/key_queue.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "cli.h"
+#include "host/cli/cli.h"
 
 #include <cstdlib>
 #include <optional>

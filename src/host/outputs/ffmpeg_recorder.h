@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "pc/vga.h"
-#include "wav_writer.h"
+#include "host/outputs/wav_writer.h"
 
 namespace host {
 

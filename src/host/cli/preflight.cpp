@@ -1,4 +1,4 @@
-#include "preflight.h"
+#include "host/cli/preflight.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "ffmpeg_recorder.h"
+#include "host/outputs/ffmpeg_recorder.h"
 
 namespace host {
 
