@@ -1,9 +1,10 @@
 // The pieces of the front ends that stand alone: the key queue, frame pacing,
-// the PNG and WAV writers.
+// the DAC's colours, the PNG and WAV writers.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -11,8 +12,9 @@
 
 #include "host/front_ends/frame_pacer.h"
 #include "host/front_ends/key_queue.h"
-#include "host/outputs/png_writer.h"
 #include "host/front_ends/sdl_keys.h"
+#include "host/outputs/dac_colours.h"
+#include "host/outputs/png_writer.h"
 #include "host/outputs/wav_writer.h"
 #include "png_read.h"
 #include "temp_dir.h"
@@ -97,9 +99,46 @@ TEST(PngWriter, WritesIndexedPixelsWithTheDacWidenedAsPalette) {
         ASSERT_EQ(img.palette[size_t(i)].green, want.green) << i;
         ASSERT_EQ(img.palette[size_t(i)].blue, want.blue) << i;
     }
+}
+
+TEST(DacColours, EveryPixelGoesThroughTheWidenedDac) {
     EXPECT_EQ(host::widen_dac_value(0), 0);
     EXPECT_EQ(host::widen_dac_value(63), 255);
     EXPECT_EQ(host::widen_dac_value(32), 130);
+
+    pc::Frame frame;
+    for (size_t i = 0; i < frame.pixels.size(); ++i) frame.pixels[i] = uint8_t(i * 13 + i / 320);
+    // The two bits above a DAC value are not part of the colour.
+    for (size_t i = 0; i < frame.dac.size(); ++i) frame.dac[i] = uint8_t((i * 5) % 64 | (i % 3 == 0 ? 0xC0 : 0));
+    auto widened = [&](size_t index, int component) {
+        const uint8_t v = frame.dac[index * 3 + size_t(component)] & 0x3F;
+        return uint8_t(v << 2 | v >> 4);
+    };
+    constexpr size_t kW = pc::Frame::kWidth, kH = pc::Frame::kHeight;
+
+    // Rows a pitch apart; what lies between them is left alone.
+    const size_t rgb_pitch = kW * 3 + 5;
+    std::vector<uint8_t> rgb(rgb_pitch * kH, 0xAA);
+    host::frame_to_rgb24(frame, rgb.data(), rgb_pitch);
+    const size_t argb_pitch = kW * 4 + 8;
+    std::vector<uint8_t> argb(argb_pitch * kH, 0xAA);
+    host::frame_to_argb32(frame, argb.data(), argb_pitch);
+    for (size_t y = 0; y < kH; ++y) {
+        for (size_t x = 0; x < kW; ++x) {
+            const size_t index = frame.pixels[y * kW + x];
+            const uint8_t* p = &rgb[y * rgb_pitch + x * 3];
+            ASSERT_EQ(p[0], widened(index, 0)) << x << "," << y;
+            ASSERT_EQ(p[1], widened(index, 1)) << x << "," << y;
+            ASSERT_EQ(p[2], widened(index, 2)) << x << "," << y;
+            uint32_t v;
+            std::memcpy(&v, &argb[y * argb_pitch + x * 4], 4);
+            ASSERT_EQ(v, 0xFF000000u | uint32_t(widened(index, 0)) << 16 | uint32_t(widened(index, 1)) << 8 |
+                             widened(index, 2))
+                << x << "," << y;
+        }
+        for (size_t i = kW * 3; i < rgb_pitch; ++i) ASSERT_EQ(rgb[y * rgb_pitch + i], 0xAA) << y;
+        for (size_t i = kW * 4; i < argb_pitch; ++i) ASSERT_EQ(argb[y * argb_pitch + i], 0xAA) << y;
+    }
 }
 
 uint32_t le32(const std::vector<uint8_t>& b, size_t at) {

@@ -1,3 +1,4 @@
+// Frame pacing against the wall clock.
 #include "host/front_ends/frame_pacer.h"
 
 #include <thread>
@@ -29,6 +30,12 @@ bool FramePacer::wait_for(uint64_t number) {
     }
     if (now > due(number + 1)) return false;
     std::this_thread::sleep_until(when);
+    return true;
+}
+
+bool FramePacer::frame_due(uint64_t number) {
+    if (!wait_for(number) && ++skipped_ < kMaxSkippedFrames) return false;
+    skipped_ = 0;
     return true;
 }
 

@@ -18,12 +18,20 @@ public:
     // False when the frame is already more than a frame late: presenting
     // it may then be skipped to catch up.
     bool wait_for(uint64_t number);
+    // Waits for frame `number` and says whether to present it. A display
+    // slower than 70 Hz (or a slow host) costs frames, not time: a late frame
+    // is not presented, but after kMaxSkippedFrames - 1 skipped in a row the
+    // next one is, late or not.
+    bool frame_due(uint64_t number);
     // When frame `number` is due.
     clock::time_point due(uint64_t number) const;
+
+    static constexpr int kMaxSkippedFrames = 4;
 
 private:
     clock::time_point start_;
     uint64_t start_frame_ = 0;
+    int skipped_ = 0;
 };
 
 }  // namespace host

@@ -2,17 +2,12 @@
 // writes what it shows and plays (PNG frames, WAV, MP4).
 #pragma once
 
-#include <cstdint>
-
 #include "host/cli/cli.h"
+#include "host/session.h"
 
 namespace host {
 
-struct HeadlessResult {
-    int exit_code = 0;
-    uint64_t frames = 0;        // frames scanned out
-    uint64_t sound_frames = 0;  // stereo sample frames the card produced
-};
+using HeadlessResult = SessionResult;
 
 HeadlessResult headless_run(const Options& options);
 // The same, giving only the exit code.

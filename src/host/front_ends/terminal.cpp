@@ -1,3 +1,4 @@
+// The terminal front end: the picture in 24-bit colour half blocks.
 #include "host/front_ends/terminal.h"
 
 #include <SDL.h>
@@ -8,17 +9,16 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/front_ends/frame_pacer.h"
 #include "host/front_ends/key_queue.h"
-#include "host/outputs/opl_capture.h"
-#include "host/outputs/png_writer.h"
-#include "host/run.h"
 #include "host/front_ends/sdl_sound.h"
-#include "host/stop_signal.h"
+#include "host/outputs/dac_colours.h"
+#include "host/outputs/file_outputs.h"
+#include "host/run.h"
+#include "host/session.h"
 
 namespace host {
 
@@ -28,7 +28,6 @@ namespace {
 // cell a W x H-cell picture is W x 2H square pixels: 4:3 when H = 3W / 8.
 constexpr int kCellsHigh = 3;
 constexpr int kCellsWide = 8;
-constexpr int kMaxSkippedFrames = 4;
 constexpr char kUpperHalfBlock[] = "\xE2\x96\x80";  // U+2580, foreground on top
 
 constexpr char kEnterScreen[] = "\x1b[?1049h\x1b[?25l\x1b[2J";  // alternate screen, no cursor
@@ -168,42 +167,33 @@ struct SdlAudioOnly {
     }
 };
 
+class TerminalPresenter : public Presenter {
+public:
+    explicit TerminalPresenter(SdlSound& sound) : sound_(sound) {}
+
+    bool sound_available() const override { return sound_.is_open(); }  // no audio device: no sound card
+    void play(const int16_t* samples, size_t frames) override { sound_.queue(samples, frames); }
+
+    void show(const pc::Frame& frame, uint64_t number) override {
+        screen_.enter();  // only now: the skip path prints to a plain terminal
+        if (pacer_.frame_due(number)) screen_.draw(frame);
+    }
+    void read_keys(KeyQueue& keys) override { screen_.read_keys(keys); }
+
+private:
+    SdlSound& sound_;
+    TerminalScreen screen_;
+    FramePacer pacer_;
+};
+
 }  // namespace
 
 int run_terminal(const Options& options) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    install_stop_signals();
     SdlAudioOnly audio;
     if (options.sound) audio.sound.open();
-    Options run_options = options;
-    run_options.sound = audio.sound.is_open();  // no audio device: no sound card
-
-    auto machine = std::make_unique<pc::Machine>(machine_config(run_options));
-    pc::Machine& m = *machine;
-    TerminalScreen screen;
-    FramePacer pacer;
-    KeyQueue keys;
-    uint64_t frames = 0;
-    int skipped = 0;
-    bool stopped = false;
-    m.on_frame = [&](const pc::Frame& frame) {
-        screen.enter();  // only now: the skip path prints to a plain terminal
-        // A terminal slower than the intro costs frames, not time: a late
-        // frame is not drawn, though never many in a row.
-        if (pacer.wait_for(++frames) || ++skipped >= kMaxSkippedFrames) {
-            skipped = 0;
-            screen.draw(frame);
-        }
-        screen.read_keys(keys);
-        if (stop_requested() && !stopped) {
-            stopped = true;
-            keys.tap_space();
-        }
-        keys.deliver([&](uint8_t code) { m.keyboard.receive(code); });
-    };
-    m.on_audio = [&](const int16_t* samples, size_t n) { audio.sound.queue(samples, n); };
-    const std::unique_ptr<OplCapture> dro = capture_for(options.dro_path, m);
-    return save_capture(dro, m, run_program(m));
+    TerminalPresenter presenter(audio.sound);
+    return run_session(options, presenter, file_outputs).exit_code;
 }
 
 }  // namespace host

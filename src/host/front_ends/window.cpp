@@ -4,16 +4,16 @@
 
 #include <array>
 #include <cstdlib>
-#include <memory>
+#include <string>
 
 #include "host/front_ends/frame_pacer.h"
 #include "host/front_ends/key_queue.h"
-#include "host/outputs/opl_capture.h"
-#include "host/outputs/png_writer.h"
-#include "host/run.h"
 #include "host/front_ends/sdl_keys.h"
 #include "host/front_ends/sdl_sound.h"
-#include "host/stop_signal.h"
+#include "host/outputs/dac_colours.h"
+#include "host/outputs/file_outputs.h"
+#include "host/run.h"
+#include "host/session.h"
 
 namespace host {
 
@@ -23,7 +23,6 @@ constexpr int kDefaultWidth = 960;  // 4:3, three times the 320 columns
 constexpr int kDefaultHeight = 720;
 constexpr int kAspectWidth = 4;
 constexpr int kAspectHeight = 3;
-constexpr int kMaxSkippedFrames = 4;
 
 std::string no_display_message(const std::string& why) {
     return "cannot open a window (" + why +
@@ -59,29 +58,23 @@ SDL_Rect picture_rect(SDL_Renderer* renderer) {
     return r;
 }
 
-class WindowFrontEnd {
+class WindowPresenter : public Presenter {
 public:
-    explicit WindowFrontEnd(Sdl& sdl) : sdl_(sdl) {}
+    WindowPresenter(Sdl& sdl, std::string no_window) : sdl_(sdl), no_window_(std::move(no_window)) {}
 
-    void present(const pc::Frame& frame) {
-        if (frames_ == 0) SDL_ShowWindow(sdl_.window);
-        // A display slower than 70 Hz (or a slow host) costs frames, not
-        // time: a late frame is not drawn, though never many in a row.
-        const bool on_time = pacer_.wait_for(++frames_);
-        if (!on_time && ++skipped_ < kMaxSkippedFrames) return;
-        skipped_ = 0;
-        const std::array<uint8_t, 768> rgb = widened_palette(frame.dac);
-        uint32_t argb[256];
-        for (int i = 0; i < 256; ++i)
-            argb[i] = 0xFF000000u | uint32_t(rgb[i * 3]) << 16 | uint32_t(rgb[i * 3 + 1]) << 8 | rgb[i * 3 + 2];
+    bool sound_available() const override { return sdl_.sound.is_open(); }  // no audio device: no sound card
+    // A run that found no window writes nothing.
+    bool keep_outputs() const override { return no_window_.empty(); }
+    void play(const int16_t* samples, size_t frames) override { sdl_.sound.queue(samples, frames); }
+
+    void show(const pc::Frame& frame, uint64_t number) override {
+        if (!no_window_.empty()) throw HostError(no_display_message(no_window_), kUsageExit);
+        if (number == 1) SDL_ShowWindow(sdl_.window);
+        if (!pacer_.frame_due(number)) return;
         void* pixels = nullptr;
         int pitch = 0;
         if (SDL_LockTexture(sdl_.texture, nullptr, &pixels, &pitch) == 0) {
-            for (int y = 0; y < pc::Frame::kHeight; ++y) {
-                auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch));
-                const uint8_t* src = frame.pixels.data() + size_t(y) * pc::Frame::kWidth;
-                for (int x = 0; x < pc::Frame::kWidth; ++x) row[x] = argb[src[x]];
-            }
+            frame_to_argb32(frame, static_cast<uint8_t*>(pixels), size_t(pitch));
             SDL_UnlockTexture(sdl_.texture);
         }
         draw();
@@ -95,33 +88,25 @@ public:
         SDL_RenderPresent(sdl_.renderer);
     }
 
-    void handle_events() {
+    void read_keys(KeyQueue& keys) override {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
             case SDL_QUIT:
-                keys_.tap_space();
+                keys.tap_space();
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
-                key(e.key);
+                key(e.key, keys);
                 break;
             default:
                 break;
             }
         }
-        if (stop_requested() && !stopped_) {
-            stopped_ = true;
-            keys_.tap_space();
-        }
-    }
-
-    void feed(pc::Machine& m) {
-        keys_.deliver([&](uint8_t code) { m.keyboard.receive(code); });
     }
 
 private:
-    void key(const SDL_KeyboardEvent& k) {
+    void key(const SDL_KeyboardEvent& k, KeyQueue& keys) {
         const SDL_Scancode s = k.keysym.scancode;
         const bool down = k.type == SDL_KEYDOWN;
         const bool toggle = s == SDL_SCANCODE_F11 || (s == SDL_SCANCODE_RETURN && (k.keysym.mod & KMOD_ALT));
@@ -132,7 +117,7 @@ private:
             return;
         }
         const Set1Key code = set1_key(s);
-        if (code.make != 0) keys_.key(code.make, code.extended, down);
+        if (code.make != 0) keys.key(code.make, code.extended, down);
     }
 
     void toggle_fullscreen() {
@@ -141,11 +126,8 @@ private:
     }
 
     Sdl& sdl_;
+    const std::string no_window_;
     FramePacer pacer_;
-    KeyQueue keys_;
-    uint64_t frames_ = 0;
-    int skipped_ = 0;
-    bool stopped_ = false;
     std::array<bool, SDL_NUM_SCANCODES> swallowed_{};
 };
 
@@ -179,27 +161,11 @@ std::string open_window(Sdl& sdl, const Options& options) {
 int run_window(const Options& options) {
     // Ctrl-C presses the space bar, as in a headless run.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    install_stop_signals();
     Sdl sdl;
-    const std::string no_window = open_window(sdl, options);
+    std::string no_window = open_window(sdl, options);
     if (options.sound) sdl.sound.open();
-
-    Options run_options = options;
-    run_options.sound = sdl.sound.is_open();  // no audio device: no sound card
-    auto machine = std::make_unique<pc::Machine>(machine_config(run_options));
-    pc::Machine& m = *machine;
-    WindowFrontEnd front(sdl);
-    m.on_frame = [&](const pc::Frame& frame) {
-        if (!no_window.empty()) throw HostError(no_display_message(no_window), kUsageExit);
-        front.present(frame);
-        front.handle_events();
-        front.feed(m);
-    };
-    m.on_audio = [&](const int16_t* samples, size_t frames) { sdl.sound.queue(samples, frames); };
-    const std::unique_ptr<OplCapture> dro = capture_for(options.dro_path, m);
-    const int code = run_program(m);
-    // A run that found no window writes nothing.
-    return no_window.empty() ? save_capture(dro, m, code) : code;
+    WindowPresenter presenter(sdl, std::move(no_window));
+    return run_session(options, presenter, file_outputs).exit_code;
 }
 
 }  // namespace host

@@ -14,7 +14,7 @@
 #include <stdexcept>
 
 #include "pc/clock.h"
-#include "host/outputs/png_writer.h"
+#include "host/outputs/dac_colours.h"
 
 extern char** environ;
 
@@ -163,12 +163,7 @@ void FfmpegRecorder::remove_temporaries() {
 
 void FfmpegRecorder::video(const pc::Frame& frame) {
     if (pipe_ < 0) return;
-    const std::array<uint8_t, 768> rgb = widened_palette(frame.dac);
-    uint8_t* out = rgb_.data();
-    for (uint8_t index : frame.pixels) {
-        std::memcpy(out, &rgb[index * 3], 3);
-        out += 3;
-    }
+    frame_to_rgb24(frame, rgb_.data(), size_t(pc::Frame::kWidth) * 3);
     size_t done = 0;
     while (done < rgb_.size()) {
         const ssize_t n = ::write(pipe_, rgb_.data() + done, rgb_.size() - done);

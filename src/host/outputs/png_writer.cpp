@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "host/outputs/dac_colours.h"
+
 namespace host {
 
 namespace {
@@ -45,12 +47,6 @@ bool encode(FILE* file, const pc::Frame& frame, const png_color* palette) {
 }
 
 }  // namespace
-
-std::array<uint8_t, 768> widened_palette(const std::array<uint8_t, 768>& dac) {
-    std::array<uint8_t, 768> rgb{};
-    for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = widen_dac_value(uint8_t(dac[i] & 0x3F));
-    return rgb;
-}
 
 void write_indexed_png(const std::string& path, const pc::Frame& frame) {
     const std::string temporary = path + ".part";

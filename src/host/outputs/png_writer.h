@@ -2,20 +2,12 @@
 // DAC at that frame.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 
 #include "pc/vga.h"
 
 namespace host {
-
-// The DAC holds 6-bit values; a picture file wants 8 bits. Copying the top
-// bits into the bottom keeps 0 black and 63 full white.
-constexpr uint8_t widen_dac_value(uint8_t v) { return uint8_t((v << 2) | (v >> 4)); }
-
-// 8-bit R, G, B for each of the 256 indices.
-std::array<uint8_t, 768> widened_palette(const std::array<uint8_t, 768>& dac);
 
 // Writes `frame` to `path` (through a temporary name, so a file of that name
 // is always complete). Throws std::runtime_error on failure.

@@ -1,0 +1,59 @@
+// Each file output wrapped for the session: PNG sequence, WAV, MP4, DRO.
+#include "host/outputs/file_outputs.h"
+
+#include "host/outputs/ffmpeg_recorder.h"
+#include "host/outputs/opl_capture.h"
+#include "host/outputs/png_writer.h"
+#include "host/outputs/wav_writer.h"
+#include "host/run.h"
+#include "pc/clock.h"
+
+namespace host {
+
+namespace {
+
+class PngOutput : public Output {
+public:
+    explicit PngOutput(const std::string& directory) : writer_(directory) {}
+    void frame(const pc::Frame& frame, uint64_t number) override { writer_.write(frame, number); }
+
+private:
+    PngSequenceWriter writer_;
+};
+
+class WavOutput : public Output {
+public:
+    explicit WavOutput(const std::string& path) : writer_(path, uint32_t(pc::kOplSampleHz), 2) {}
+    void audio(const int16_t* samples, size_t frames) override { writer_.write(samples, frames); }
+    void finish(const pc::Machine&) override { writer_.close(); }
+
+private:
+    WavWriter writer_;
+};
+
+class VideoOutput : public Output {
+public:
+    VideoOutput(const std::string& path, bool with_sound) : path_(path), recorder_(path, with_sound) {}
+    void frame(const pc::Frame& frame, uint64_t) override { recorder_.video(frame); }
+    void audio(const int16_t* samples, size_t frames) override { recorder_.audio(samples, frames); }
+    void finish(const pc::Machine&) override {
+        if (!recorder_.finish()) report_error("no frame was scanned out; " + path_ + " was not written");
+    }
+
+private:
+    std::string path_;
+    FfmpegRecorder recorder_;
+};
+
+}  // namespace
+
+Outputs file_outputs(const Options& o) {
+    Outputs outputs;
+    if (!o.png_dir.empty()) outputs.push_back(std::make_unique<PngOutput>(o.png_dir));
+    if (!o.wav_path.empty()) outputs.push_back(std::make_unique<WavOutput>(o.wav_path));
+    if (!o.record_path.empty()) outputs.push_back(std::make_unique<VideoOutput>(o.record_path, o.sound));
+    if (!o.dro_path.empty()) outputs.push_back(std::make_unique<OplCapture>(o.dro_path));
+    return outputs;
+}
+
+}  // namespace host

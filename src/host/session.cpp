@@ -1,0 +1,73 @@
+// The run every front end shares: machine, stop signals, outputs, the program.
+#include "host/session.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "host/run.h"
+#include "host/stop_signal.h"
+
+namespace host {
+
+namespace {
+
+// Finishes every output, each failure reported; false if any failed.
+bool finish_all(Outputs& outputs, const pc::Machine& m) {
+    bool ok = true;
+    for (const std::unique_ptr<Output>& output : outputs) {
+        try {
+            output->finish(m);
+        } catch (const std::exception& e) {
+            report_error(e.what());
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+}  // namespace
+
+SessionResult run_session(const Options& options, Presenter& presenter, const OutputMaker& make_outputs) {
+    SessionResult result;
+    install_stop_signals();
+    Outputs outputs;
+    try {
+        if (make_outputs) outputs = make_outputs(options);
+    } catch (const std::exception& e) {
+        report_error(e.what());
+        result.exit_code = kUsageExit;
+        return result;
+    }
+
+    Options run_options = options;
+    run_options.sound = options.sound && presenter.sound_available();
+    auto machine = std::make_unique<pc::Machine>(machine_config(run_options));
+    pc::Machine& m = *machine;
+    KeyQueue keys;
+    bool stopped = false;
+    m.on_frame = [&](const pc::Frame& frame) {
+        const uint64_t number = ++result.frames;
+        for (const std::unique_ptr<Output>& output : outputs) output->frame(frame, number);
+        presenter.show(frame, number);
+        presenter.read_keys(keys);
+        const bool done = options.frames != 0 && number >= options.frames;
+        if (!stopped && (done || stop_requested())) {
+            // The frame loop's exit test sees it at the end of its pass.
+            stopped = true;
+            presenter.stop(keys);
+        }
+        keys.deliver([&](uint8_t code) { m.keyboard.receive(code); });
+    };
+    m.on_audio = [&](const int16_t* samples, size_t frames) {
+        result.sound_frames += frames;
+        for (const std::unique_ptr<Output>& output : outputs) output->audio(samples, frames);
+        presenter.play(samples, frames);
+    };
+    for (const std::unique_ptr<Output>& output : outputs) output->attach(m);
+
+    result.exit_code = run_program(m);
+    if (presenter.keep_outputs() && !finish_all(outputs, m)) result.exit_code = kHostFailureExit;
+    return result;
+}
+
+}  // namespace host

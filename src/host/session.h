@@ -1,0 +1,53 @@
+// The one skeleton of a run, shared by every front end.
+//
+// A session builds the emulated PC the command line asks for, hands each
+// scanned-out frame and each piece of sound first to the outputs (files) and
+// then to the front end's Presenter, turns Ctrl-C, SIGTERM and --frames into
+// the space bar, runs the program to its end and finishes the outputs. A
+// front end is only its Presenter: what it shows and how it paces. Nothing
+// here knows SDL, libpng or ffmpeg, so a front end without them (the
+// browser page) runs in the same skeleton.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "host/cli/cli.h"
+#include "host/front_ends/key_queue.h"
+#include "host/outputs/output.h"
+#include "pc/machine.h"
+
+namespace host {
+
+// What a front end shows and how it paces.
+class Presenter {
+public:
+    virtual ~Presenter() = default;
+    // False when the machine must go without its sound card even though the
+    // command line asks for one (no audio device).
+    virtual bool sound_available() const { return true; }
+    // Frame `number` (from 1): show it, or wait until it is due. May throw
+    // HostError to end the run.
+    virtual void show(const pc::Frame& frame, uint64_t number) = 0;
+    // Sound the card made, in 16-bit stereo sample frames.
+    virtual void play(const int16_t* /*samples*/, size_t /*frames*/) {}
+    // The user's keys since the last frame.
+    virtual void read_keys(KeyQueue&) {}
+    // How a stop (signal or --frames) reaches the program: the space bar
+    // tapped, as a user would.
+    virtual void stop(KeyQueue& keys) { keys.tap_space(); }
+    // False when the run's outputs must not be saved (it never could start).
+    virtual bool keep_outputs() const { return true; }
+};
+
+struct SessionResult {
+    int exit_code = 0;
+    uint64_t frames = 0;        // frames scanned out
+    uint64_t sound_frames = 0;  // stereo sample frames the card produced
+};
+
+// One whole run. An output that cannot be opened is reported and gives
+// kUsageExit; one that cannot be finished gives kHostFailureExit.
+SessionResult run_session(const Options& options, Presenter& presenter, const OutputMaker& make_outputs = {});
+
+}  // namespace host
