@@ -5,6 +5,7 @@
 
 #include "host/cli/cli.h"
 #include "host/run.h"
+#include "host/session.h"
 #include "host/version.h"
 
 int main(int argc, char** argv) {

@@ -1,11 +1,13 @@
 // The run every front end shares: machine, stop signals, outputs, the program.
 #include "host/session.h"
 
+#include <cstdio>
 #include <exception>
 #include <stdexcept>
 
-#include "host/run.h"
+#include "control/intro.h"
 #include "host/stop_signal.h"
+#include "pc/door.h"
 
 namespace host {
 
@@ -26,6 +28,34 @@ bool finish_all(Outputs& outputs, const pc::Machine& m) {
 }
 
 }  // namespace
+
+void report_error(const std::string& message) { std::fprintf(stderr, "retrace: %s\n", message.c_str()); }
+
+pc::MachineConfig machine_config(const Options& options) {
+    pc::MachineConfig config;
+    config.sound_card = options.sound;
+    config.command_tail = options.command_tail;
+    return config;
+}
+
+int run_program(pc::Machine& m) {
+    pc::attach_door(&m);
+    int code = kHostFailureExit;
+    try {
+        program_entry();
+    } catch (const pc::ProgramExit& e) {
+        code = e.code;
+    } catch (const HostError& e) {
+        report_error(e.what());
+        code = e.exit_code;
+    } catch (const pc::MachineFault& e) {
+        report_error(std::string("the emulated PC stopped: ") + e.what());
+    } catch (const std::exception& e) {
+        report_error(e.what());
+    }
+    pc::attach_door(nullptr);
+    return code;
+}
 
 SessionResult run_session(const Options& options, Presenter& presenter, const OutputMaker& make_outputs) {
     SessionResult result;

@@ -11,6 +11,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 
 #include "host/cli/cli.h"
 #include "host/front_ends/key_queue.h"
@@ -18,6 +20,25 @@
 #include "pc/machine.h"
 
 namespace host {
+
+// A failure of the host that ends the run with its own exit code (thrown from
+// a machine callback, through the program, to run_program).
+struct HostError : std::runtime_error {
+    HostError(const std::string& message, int code) : std::runtime_error(message), exit_code(code) {}
+    int exit_code;
+};
+
+// The machine a command line asks for.
+pc::MachineConfig machine_config(const Options& options);
+
+// Runs the program on `m` (its callbacks set by the caller) until it
+// terminates; returns its exit code. Host failures are reported on stderr: a
+// HostError gives its own code, anything else (an output that fails, a
+// machine fault) kHostFailureExit.
+int run_program(pc::Machine& m);
+
+// Prints "retrace: <message>" as one line on stderr.
+void report_error(const std::string& message);
 
 // What a front end shows and how it paces.
 class Presenter {

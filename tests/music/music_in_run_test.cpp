@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "adplug_oracle.h"
-#include "host/run.h"
+#include "host/session.h"
 #include "pc/machine.h"
 
 namespace music_test {

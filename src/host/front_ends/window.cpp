@@ -12,7 +12,6 @@
 #include "host/front_ends/sdl_sound.h"
 #include "host/outputs/dac_colours.h"
 #include "host/outputs/file_outputs.h"
-#include "host/run.h"
 #include "host/session.h"
 
 namespace host {

@@ -5,7 +5,7 @@
 #include "host/outputs/opl_capture.h"
 #include "host/outputs/png_writer.h"
 #include "host/outputs/wav_writer.h"
-#include "host/run.h"
+#include "host/session.h"
 #include "pc/clock.h"
 
 namespace host {
