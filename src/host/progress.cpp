@@ -1,3 +1,4 @@
+// The progress line of long headless runs.
 #include "host/progress.h"
 
 #include <unistd.h>

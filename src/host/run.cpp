@@ -1,3 +1,4 @@
+// The command: preflight, then the front end the command line chose.
 #include "host/run.h"
 
 #include "host/cli/preflight.h"

@@ -1,3 +1,4 @@
+// SIGINT and SIGTERM as one request to stop; SIGPIPE ignored.
 #include "host/stop_signal.h"
 
 #include <csignal>

@@ -1,3 +1,4 @@
+// AdPlug's HSC player run on a module, its register writes collected per tick.
 #include "adplug_oracle.h"
 
 #include <adplug/fprovide.h>

@@ -1,3 +1,5 @@
+// The kit on an emulated PC, polled as the frame loop polls it, its register
+// writes collected.
 #include "kit_runner.h"
 
 #include "music/kit/hsc_player.h"

@@ -1,3 +1,4 @@
+// The command line: options, the DOS command tail and the --help text.
 #include "host/cli/cli.h"
 
 #include <cstdlib>

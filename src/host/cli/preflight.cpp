@@ -1,3 +1,4 @@
+// Every output the command line names checked before the run writes anything.
 #include "host/cli/preflight.h"
 
 #include <sys/stat.h>

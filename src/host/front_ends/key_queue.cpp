@@ -1,3 +1,4 @@
+// Keys held back so that the program sees each make code (one a frame).
 #include "host/front_ends/key_queue.h"
 
 namespace host {

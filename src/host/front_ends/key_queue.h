@@ -27,7 +27,6 @@ public:
     void tap_space();
     // Hands this frame's codes to `receive`.
     void deliver(const std::function<void(uint8_t)>& receive);
-    bool empty() const { return codes_.empty(); }
 
 private:
     std::deque<uint8_t> codes_;

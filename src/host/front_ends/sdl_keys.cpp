@@ -1,3 +1,4 @@
+// The table from SDL key positions to set-1 scan codes.
 #include "host/front_ends/sdl_keys.h"
 
 namespace host {

@@ -1,3 +1,4 @@
+// The card's sound queued to an SDL audio device, never far behind the picture.
 #include "host/front_ends/sdl_sound.h"
 
 #include <fcntl.h>

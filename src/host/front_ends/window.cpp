@@ -1,3 +1,5 @@
+// The window front end: the frame as an SDL texture letterboxed at 4:3, keys,
+// fullscreen, sound.
 #include "host/front_ends/window.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// The register writes of a run collected and saved as a DRO 2.0 file.
 #include "host/outputs/dro_writer.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The MP4 recording: raw frames piped to ffmpeg, the sound to a temporary
+// WAV, both put together when the run has ended.
 #include "host/outputs/ffmpeg_recorder.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Indexed PNG files through libpng, each written under a temporary name.
 #include "host/outputs/png_writer.h"
 
 #include <png.h>

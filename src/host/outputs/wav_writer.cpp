@@ -1,3 +1,4 @@
+// 16-bit PCM WAV files whose header keeps up with the data.
 #include "host/outputs/wav_writer.h"
 
 #include <cerrno>

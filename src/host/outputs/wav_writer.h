@@ -23,7 +23,6 @@ public:
     // Final header and close; throws on a write error.
     void close();
 
-    uint64_t frames_written() const { return frames_; }
 
 private:
     void update_header();

@@ -1,3 +1,5 @@
+// The kit's entry point: the function in AH, and the timer-tick hook that
+// paces polled play.
 #include "hsc_player.h"
 
 #include "detect.h"

@@ -1,3 +1,5 @@
+// The card reached through its two ports: status reads, and register writes
+// with the waits the YM3812 needs.
 #include "opl.h"
 
 #include "../../platform/hw.h"

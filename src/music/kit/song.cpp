@@ -1,3 +1,5 @@
+// The song, tick by tick: order list, patterns, notes and effects turned into
+// YM3812 register writes.
 #include "song.h"
 
 #include "opl.h"
