@@ -1,3 +1,5 @@
+// The AdLib card: its ports, its two timers on the machine's clock, and the
+// OPL emulator that turns its register writes into samples.
 #include "adlib.h"
 
 #include <adplug/nemuopl.h>

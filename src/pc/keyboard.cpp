@@ -1,3 +1,4 @@
+// The keyboard controller: the last scan code at 60h, its status, IRQ 1.
 #include "keyboard.h"
 
 #include "pic.h"

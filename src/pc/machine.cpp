@@ -1,3 +1,4 @@
+// The machine itself: clock, memory, ports to devices, interrupts and vectors.
 #include "machine.h"
 
 #include <algorithm>

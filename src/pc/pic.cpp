@@ -1,3 +1,4 @@
+// The 8259A: initialisation words, the mask, requests, priority and EOI.
 #include "pic.h"
 
 namespace pc {
