@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
         "const uint8_t EmblemImage[kEmblemWidth * kEmblemHeight] = {\n";
     for (int y = 0; y < kHeight; ++y) {
         out += "   ";
-        for (int x = 0; x < kWidth; ++x) out += " " + std::to_string(pixels[y * kWidth + x]) + ",";
+        // append, not operator+: GCC 12 at -O3 warns falsely (-Wrestrict) on " " + string.
+        for (int x = 0; x < kWidth; ++x) out.append(" ").append(std::to_string(pixels[y * kWidth + x])).append(",");
         out += "\n";
     }
     out += "};\n";

@@ -37,8 +37,11 @@ extern uint8_t frames_per_glyph;
 extern uint8_t glyph_frame_count;
 extern uint8_t scroll_direction;
 
-// Colour indices, row after row.
-extern uint8_t ScrollBuffer[kScrollBufferRows][kScrollBufferColumns];
+// Colour indices, row after row. The definition's alignment is repeated here:
+// a unit that sees only this declaration would otherwise assume the ABI's
+// alignment for large arrays (16 bytes on x86-64) and may use aligned vector
+// stores the 4-aligned definition cannot take.
+alignas(4) extern uint8_t ScrollBuffer[kScrollBufferRows][kScrollBufferColumns];
 // The characters of the font in glyph order, ending in the space and a NUL.
 extern const char BigFontCharMap[kBigFontGlyphs + 1];
 // Byte offset in the font file of each glyph's top-left pixel.

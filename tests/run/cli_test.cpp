@@ -39,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TailCase{{"--tail=\t/ni"}, "\t/ni"}, TailCase{{"--tail=  /ni"}, "  /ni"},
                     TailCase{{"--tail=/ni"}, "/ni"}, TailCase{{"--tail="}, ""}, TailCase{{"--tail", " /NI"}, " /NI"},
                     TailCase{{"--tail", "-x"}, "-x"}, TailCase{{"--tail=a=b"}, "a=b"},
-                    TailCase{{std::string(125, 'x')}, " " + std::string(125, 'x')}));
+                    // append, not " " + string: GCC 12 at -O3 warns falsely (-Wrestrict).
+                    TailCase{{std::string(125, 'x')}, std::string(" ").append(125, 'x')}));
 
 TEST(CommandLine, ChoosesTheFrontEnd) {
     EXPECT_EQ(parse({}).options.front_end, FrontEnd::window);
