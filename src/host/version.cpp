@@ -1,6 +1,7 @@
 // The front ends' one shared fact about themselves.
-#include "host/version.h"
+#include "version.h"
 
 namespace host {
-extern const char kVersion[] = "retrace 1.0";
+// RETRACE_VERSION comes from project() in CMakeLists.txt.
+extern const char kVersion[] = "retrace " RETRACE_VERSION;
 }

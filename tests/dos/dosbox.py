@@ -47,10 +47,11 @@ def check(condition, message):
 _sessions = []
 
 
-def main(test):
+def main(test, extra=None):
     """Runs test(args) and turns its outcome into an exit code.  Whatever
-    happens, no DOSBox of the test outlives it."""
-    args = arguments()
+    happens, no DOSBox of the test outlives it.  extra(parser) may add
+    arguments of the test's own."""
+    args = arguments(extra)
     try:
         test(args)
     except Failure as e:

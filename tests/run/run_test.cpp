@@ -171,6 +171,33 @@ TEST(HeadlessRun, DroCaptureCoversTheRun) {
     EXPECT_NEAR(double(le32(b, 16)), ms, 15.0);
 }
 
+// How many frames a run writes, as --help and the README state it: N + 1
+// (the pass under way reads the key, shutdown waits one more retrace), and
+// never fewer than 18, since the sound card test spends 16 frames before the
+// first pass, with a card at the last port it tries or with none.
+struct FrameCount {
+    const char* frames;
+    bool sound;
+    size_t written;
+};
+
+class FramesWritten : public testing::TestWithParam<FrameCount> {};
+
+TEST_P(FramesWritten, AreNPlusOneAndAtLeastEighteen) {
+    TempDir dir;
+    std::vector<std::string> args = {"--frames", GetParam().frames, "--png", dir / "f"};
+    if (!GetParam().sound) args.push_back("--no-sound");
+    const ChildResult r = run_retrace(args);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(check_frame_sequence(dir, "f"), GetParam().written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FramesWritten,
+                         testing::Values(FrameCount{"1", false, 18}, FrameCount{"1", true, 18},
+                                         FrameCount{"16", false, 18}, FrameCount{"17", true, 18},
+                                         FrameCount{"18", false, 19}, FrameCount{"18", true, 19},
+                                         FrameCount{"250", true, 251}));
+
 // ------------------------------------------------------------------ errors
 
 struct BadRun {

@@ -189,7 +189,12 @@ Terminal:
 
 Headless (chosen by any of these options; no display needed):
   --frames N              press the space bar after the N-th frame (N >= 1);
-                          without it the run goes on until Ctrl-C or SIGTERM
+                          without it the run goes on until Ctrl-C or SIGTERM.
+                          The run writes N + 1 frames, at least 18: the
+                          pass under way sees the key and shutdown waits
+                          for one more frame, and the first pass starts
+                          at frame 17 (the sound card test before it waits
+                          2 frames at each of the 8 ports it tries)
   --png DIR               write every frame as DIR/frame-NNNNNN.png (8-bit
                           indexed, the DAC as palette), numbered from 1;
                           DIR is created if missing
