@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "../src/effects/big_font.h"
 #include "ascii_art.h"
 #include "tga_file.h"
 #include "tool_io.h"
 
 namespace {
 
-const std::string kCharacters = "abcdefghijklmnopqrstuvwxyz0123456789.,-!?():* ";
-constexpr int kGlyphSize = 16;
-constexpr int kGlyphsPerBand = 20;
+const std::string kCharacters = BigFontCharMap;
+constexpr int kGlyphSize = kBigFontGlyphSize;
 constexpr int kWidth = 320;
 constexpr int kHeight = 48;
 constexpr int kMaxShade = 6;
@@ -44,8 +44,9 @@ std::vector<uint8_t> build(const std::map<char, ascii_art::Glyph>& glyphs) {
                            uint8_t(kCyanSet[v][2] * 17));
     for (size_t i = 0; i < kCharacters.size(); ++i) {
         const ascii_art::Glyph& g = glyphs.at(kCharacters[i]);
-        const int left = kGlyphSize * int(i % kGlyphsPerBand);
-        const int top = kGlyphSize * int(i / kGlyphsPerBand);
+        // Where the scroller reads the glyph.
+        const int at = BigFontGlyphTable[i] - tga::kPixelOffset;
+        const int left = at % kWidth, top = at / kWidth;
         for (int r = 0; r < kGlyphSize; ++r) {
             for (int c = 0; c < kGlyphSize; ++c) {
                 const char cell = g[r][c];

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../src/effects/logo_colours.h"
 #include "ascii_art.h"
 #include "tga_file.h"
 #include "tool_io.h"
@@ -26,14 +27,7 @@ constexpr int kLeft = 3, kRight = 294, kTop = 3, kBottom = 103;
 
 // The intro's logo colours as stored (4-bit R, G, B), entry v for value v.
 constexpr int kLogoColourCount = 32;
-constexpr uint8_t kLogoColours[kLogoColourCount][3] = {
-    {0, 0, 0},    {0, 4, 0},    {0, 6, 3},    {2, 5, 4},    {4, 6, 5},    {5, 7, 6},
-    {6, 8, 7},    {6, 9, 8},    {7, 9, 9},    {8, 10, 10},  {9, 11, 11},  {9, 12, 12},
-    {10, 13, 13}, {11, 13, 14}, {12, 14, 15}, {14, 14, 15}, {0, 15, 15},  {15, 15, 15},
-    {15, 15, 15}, {15, 15, 15}, {15, 15, 15}, {15, 15, 15}, {15, 15, 15}, {15, 15, 15},
-    {15, 15, 15}, {15, 15, 15}, {15, 15, 15}, {15, 15, 15}, {15, 15, 15}, {15, 15, 15},
-    {15, 15, 15}, {15, 15, 15},
-};
+constexpr uint8_t kLogoColours[kLogoColourCount * 3] = RETRACE_LOGO_COLOURS;
 
 // Shades.
 constexpr uint8_t kOutline = 1;
@@ -169,7 +163,7 @@ int main(int argc, char** argv) {
         // The DAC value (4-bit value times 4) widened from 6 to 8 bits.
         uint8_t rgb[3];
         for (int c = 0; c < 3; ++c) {
-            const int dac = kLogoColours[e][c] * 4;
+            const int dac = kLogoColours[e * 3 + c] * 4;
             rgb[c] = uint8_t((dac << 2) | (dac >> 4));
         }
         picture.set_colour(e, rgb[0], rgb[1], rgb[2]);

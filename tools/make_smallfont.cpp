@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "../src/effects/small_font.h"
 #include "ascii_art.h"
 #include "tga_file.h"
 #include "tool_io.h"
 
 namespace {
 
-// Glyph order of the font: '!' to '?' with a blank for '$', then 'a' to 'z'.
-const std::string kCharacters = "!\"# %&'()*+,-./0123456789:;<=>?abcdefghijklmnopqrstuvwxyz";
+const std::string kCharacters = SmallFontCharMap;
 constexpr int kGlyphSize = 8;
 constexpr int kWidth = 320;
 constexpr int kHeight = 23;
@@ -34,12 +34,11 @@ struct Cell {
     int left;  // picture x of glyph column 0
 };
 
-// Where glyph i stands in the picture.
+// Where the text writer reads glyph i: the file byte of its top-left pixel
+// as a picture row (-1: inside the colour map) and column.
 Cell cell_of(int i) {
-    if (i <= 18) return {-1, 16 + 16 * i};
-    if (i <= 30) return {7, 16 * (i - 19)};
-    if (i <= 37) return {7, 16 * (i - 18)};  // the cell at x = 192 is skipped
-    return {15, 16 * (i - 38)};
+    const int at = uint16_t(SmallFontGlyphTable[i] + kGlyphTableBias) - (tga::kPixelOffset - kWidth);
+    return {at / kWidth - 1, at % kWidth};
 }
 
 std::vector<uint8_t> build_picture(const std::map<char, ascii_art::Glyph>& glyphs) {

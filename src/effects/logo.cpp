@@ -7,17 +7,9 @@
 #include "../display/screen.h"
 #include "../platform/hw.h"
 #include "../display/vga_ports.h"
+#include "logo_colours.h"
 
-// Dark green through grey-green to near white (122-135 carry the picture's
-// values 1-14), then a few spare entries.
-uint8_t LogoColours[kLogoColourCount * 3] = {
-     0, 0, 0,   0, 4, 0,   0, 6, 3,   2, 5, 4,   4, 6, 5,   5, 7, 6,
-     6, 8, 7,   6, 9, 8,   7, 9, 9,   8,10,10,   9,11,11,   9,12,12,
-    10,13,13,  11,13,14,  12,14,15,  14,14,15,   0,15,15,  15,15,15,
-    15,15,15,  15,15,15,  15,15,15,  15,15,15,  15,15,15,  15,15,15,
-    15,15,15,  15,15,15,  15,15,15,  15,15,15,  15,15,15,  15,15,15,
-    15,15,15,  15,15,15,
-};
+uint8_t LogoColours[kLogoColourCount * 3] = RETRACE_LOGO_COLOURS;
 
 // Brightest first (169), darkest last (174).
 const uint8_t EmblemColours[kEmblemColourCount * 3] = {

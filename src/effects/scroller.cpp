@@ -18,17 +18,6 @@ uint8_t scroll_direction;
 // whole words.
 alignas(4) uint8_t ScrollBuffer[kScrollBufferRows][kScrollBufferColumns];
 
-const char BigFontCharMap[kBigFontGlyphs + 1] = "abcdefghijklmnopqrstuvwxyz0123456789.,-!?():* ";
-
-// 786 + 5120 * (i div 20) + 16 * (i mod 20): the picture holds three bands of
-// 16 rows with 20, 20 and 6 glyphs.
-const uint16_t BigFontGlyphTable[kBigFontGlyphs] = {
-    786,   802,   818,   834,   850,   866,   882,   898,   914,   930,   946,   962,
-    978,   994,   1010,  1026,  1042,  1058,  1074,  1090,  5906,  5922,  5938,  5954,
-    5970,  5986,  6002,  6018,  6034,  6050,  6066,  6082,  6098,  6114,  6130,  6146,
-    6162,  6178,  6194,  6210,  11026, 11042, 11058, 11074, 11090, 11106,
-};
-
 namespace {
 
 // The window is read as 16-bit units.

@@ -8,6 +8,8 @@
 
 #include <stdint.h>
 
+#include "big_font.h"
+
 constexpr uint16_t kScrollBufferRows = 16;
 constexpr uint16_t kScrollBufferColumns = 352;
 constexpr uint16_t kScrollBufferBytes = kScrollBufferRows * kScrollBufferColumns;  // 5632
@@ -26,9 +28,6 @@ constexpr uint8_t kFastestScrollSpeed = 3;
 // moves it toward the right.
 constexpr uint8_t kScrollTowardLeft = 1;
 
-constexpr uint8_t kBigFontGlyphs = 46;
-constexpr uint8_t kBigFontGlyphSize = 16;
-
 extern uint16_t scroll_position;
 extern uint8_t scroll_speed;
 extern uint8_t saved_scroll_speed;
@@ -42,10 +41,6 @@ extern uint8_t scroll_direction;
 // alignment for large arrays (16 bytes on x86-64) and may use aligned vector
 // stores the 4-aligned definition cannot take.
 alignas(4) extern uint8_t ScrollBuffer[kScrollBufferRows][kScrollBufferColumns];
-// The characters of the font in glyph order, ending in the space and a NUL.
-extern const char BigFontCharMap[kBigFontGlyphs + 1];
-// Byte offset in the font file of each glyph's top-left pixel.
-extern const uint16_t BigFontGlyphTable[kBigFontGlyphs];
 
 void clear_scroll_buffer();
 void step_scroller();

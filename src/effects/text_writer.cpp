@@ -30,25 +30,6 @@ uint8_t TextColours[kTextColourCount * 3] = {
     9, 9, 7,    11, 11, 9,  13, 13, 11, 15, 15, 13, 13, 13, 11, 11, 11, 9,  9, 9, 7,     // stone
 };
 
-// '!' to '?' with a blank in place of '$', then 'a' to 'z'.
-const char SmallFontCharMap[kSmallFontGlyphs + 1] =
-    "!\"# %&'()*+,-./0123456789:;<=>?abcdefghijklmnopqrstuvwxyz";
-
-// 144 + 320 x (glyph top row) + (glyph left x), glyphs every 16 pixels in
-// three bands of the font picture. The first band's top row is -1: its empty
-// glyph row 0 is read from the last 320 bytes of the colour map.
-const int16_t SmallFontGlyphTable[kSmallFontGlyphs] = {
-    // '!' to '3': top row -1, x = 16 to 304
-    -160, -144, -128, -112, -96, -80, -64, -48, -32, -16, 0, 16, 32, 48, 64, 80, 96, 112, 128,
-    // '4' to '?': top row 7, x = 0 to 176
-    2384, 2400, 2416, 2432, 2448, 2464, 2480, 2496, 2512, 2528, 2544, 2560,
-    // 'a' to 'g': top row 7, x = 208 to 304 (the cell at x = 192 is unused)
-    2592, 2608, 2624, 2640, 2656, 2672, 2688,
-    // 'h' to 'z': top row 15, x = 0 to 288
-    4944, 4960, 4976, 4992, 5008, 5024, 5040, 5056, 5072, 5088, 5104, 5120, 5136, 5152, 5168,
-    5184, 5200, 5216, 5232,
-};
-
 namespace {
 
 constexpr uint8_t kCarriageReturn = 0x0D;

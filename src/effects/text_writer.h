@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+#include "small_font.h"
+
 // Page geometry.
 constexpr uint16_t kTextLines = 6;
 constexpr uint16_t kTextColumns = 40;
@@ -45,14 +47,6 @@ constexpr uint16_t kTextColourCount = 42;
 // Red, green, blue per colour; stored as 4-bit intensities and scaled to the
 // DAC's 6-bit range in place by load_palette_tables.
 extern uint8_t TextColours[kTextColourCount * 3];
-
-// The characters of the small font in glyph order, NUL-terminated.
-constexpr uint16_t kSmallFontGlyphs = 57;
-extern const char SmallFontCharMap[kSmallFontGlyphs + 1];
-// Glyph i's top-left pixel lies at file byte SmallFontGlyphTable[i] + 642 of
-// the SmallFont file (modulo 65,536).
-extern const int16_t SmallFontGlyphTable[kSmallFontGlyphs];
-constexpr uint16_t kGlyphTableBias = 642;
 
 void set_text_colours();
 void step_text_writer();
