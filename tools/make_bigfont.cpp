@@ -8,6 +8,14 @@
 // order of the scroller's character map. Pixel values are 0 (background) to
 // 6. The colour map is not read by the intro; it holds the scroller's cyan
 // colours so that the picture looks right in an image viewer.
+//
+// The source draws each glyph's shape ('#' ink, '.' background); the shades
+// are a bevel lit from the upper left, the same for every glyph: upper edges
+// the brightest shade, left edges the next, lower edges the darkest and right
+// edges the next darker, the face between them one shade above the middle in
+// the upper half of the cell and one below it in the lower half. Since every
+// colour set runs from its brightest colour 1 to its darkest 6, the bevel
+// reads the same in every set.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -33,8 +41,25 @@ constexpr uint8_t kCyanSet[kMaxShade + 1][3] = {
 };
 
 const ascii_art::FontFormat kFormat = {
-    kCharacters, kGlyphSize, ".123456", "a glyph row is 16 cells of '.' or a shade 1-6", false,
+    kCharacters, kGlyphSize, ".#", "a glyph row is 16 cells of '.' or '#'", false,
 };
+
+// The shades of the bevel (1 brightest, 6 darkest).
+constexpr uint8_t kUpperEdge = 1, kLeftEdge = 2, kUpperFace = 3, kLowerFace = 4, kRightEdge = 5,
+                  kLowerEdge = 6;
+
+bool ink(const ascii_art::Glyph& g, int row, int column) {
+    return row >= 0 && column >= 0 && row < kGlyphSize && column < kGlyphSize && g[row][column] == '#';
+}
+
+uint8_t shade(const ascii_art::Glyph& g, int row, int column) {
+    if (!ink(g, row, column)) return 0;
+    if (!ink(g, row - 1, column)) return kUpperEdge;
+    if (!ink(g, row, column - 1)) return kLeftEdge;
+    if (!ink(g, row + 1, column)) return kLowerEdge;
+    if (!ink(g, row, column + 1)) return kRightEdge;
+    return row < kGlyphSize / 2 ? kUpperFace : kLowerFace;
+}
 
 std::vector<uint8_t> build(const std::map<char, ascii_art::Glyph>& glyphs) {
     tga::Image picture(kWidth, kHeight);
@@ -48,10 +73,7 @@ std::vector<uint8_t> build(const std::map<char, ascii_art::Glyph>& glyphs) {
         const int at = BigFontGlyphTable[i] - tga::kPixelOffset;
         const int left = at % kWidth, top = at / kWidth;
         for (int r = 0; r < kGlyphSize; ++r) {
-            for (int c = 0; c < kGlyphSize; ++c) {
-                const char cell = g[r][c];
-                picture.pixel(left + c, top + r) = cell == '.' ? 0 : uint8_t(cell - '0');
-            }
+            for (int c = 0; c < kGlyphSize; ++c) picture.pixel(left + c, top + r) = shade(g, r, c);
         }
     }
     return picture.bytes;

@@ -4,6 +4,7 @@
 // the test assets.bigfont_regenerates.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -160,6 +161,34 @@ TEST(BigFontAsset, KeepsTheFormat) {
     // The unused cells of the last band stay empty.
     for (int r = 32; r < 48; ++r)
         for (size_t x = 16 * 6; x < kWidth; ++x) ASSERT_EQ(f[kPixels + kWidth * r + x], 0) << x << "," << r;
+}
+
+// Shown at 4:3 a pixel is 1.67 times as wide as it is high: the letters and
+// digits are drawn 9 to 12 columns wide and 15 or 16 rows high, with every
+// shade of the bevel, and no glyph has ink outside columns 1-14.
+TEST(BigFontAsset, LettersAndDigitsAreDrawnForTheScreensTallPixels) {
+    const std::vector<uint8_t> f = read_asset("bigfont.tga");
+    ASSERT_EQ(f.size(), 786u + 320 * 48);
+    const std::string map = BigFontCharMap;
+    for (size_t g = 0; g < map.size(); ++g) {
+        const char c = map[g];
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) continue;
+        int left = 16, right = -1, top = 16, bottom = -1;
+        std::set<int> shades;
+        for (int r = 0; r < 16; ++r)
+            for (int j = 0; j < 16; ++j)
+                if (const uint8_t v = f[BigFontGlyphTable[g] + 320 * r + j]) {
+                    left = std::min(left, j);
+                    right = std::max(right, j);
+                    top = std::min(top, r);
+                    bottom = std::max(bottom, r);
+                    shades.insert(v);
+                }
+        EXPECT_GE(right - left + 1, 9) << "'" << c << "' width";
+        EXPECT_LE(right - left + 1, 12) << "'" << c << "' width";
+        EXPECT_GE(bottom - top + 1, 15) << "'" << c << "' height";
+        EXPECT_GE(shades.size(), 5u) << "'" << c << "' uses few shades";
+    }
 }
 
 }  // namespace

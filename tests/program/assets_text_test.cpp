@@ -1,8 +1,12 @@
 // The text writer's built-in files: the small font picture keeps its format
 // and holds the glyphs of its ASCII-art source where the program looks for
-// them; the page text keeps to the page's limits.
+// them, each letter and digit within the size drawn for the screen; the page
+// text keeps to the page's limits and its typesetting. (That the pages are
+// what their source gives is checked by the test assets.pages_regenerates.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -82,6 +86,31 @@ TEST(SmallFontFile, InkIsValueOneInsideGlyphRowsOneToSevenOnly) {
     }
 }
 
+// Shown at 4:3 a pixel is 1.67 times as wide as it is high: the letters and
+// digits are drawn 3 to 5 columns wide and 7 rows high, glyph rows 1 to 7.
+TEST(SmallFontFile, LettersAndDigitsAreDrawnForTheScreensTallPixels) {
+    const std::vector<uint8_t> f = read_asset("smallfont.tga");
+    ASSERT_EQ(f.size(), size_t(kPixelOffset + kWidth * kHeight));
+    for (int i = 0; i < kSmallFontGlyphs; ++i) {
+        const char c = SmallFontCharMap[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) continue;
+        const int top_left = uint16_t(SmallFontGlyphTable[i] + kGlyphTableBias);
+        int left = 8, right = -1, top = 8, bottom = -1;
+        for (int r = 0; r < 8; ++r)
+            for (int x = 0; x < 8; ++x)
+                if (f[size_t(top_left + kWidth * r + x)]) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, r);
+                    bottom = std::max(bottom, r);
+                }
+        EXPECT_GE(right - left + 1, 3) << "'" << c << "' width";
+        EXPECT_LE(right - left + 1, 5) << "'" << c << "' width";
+        EXPECT_EQ(top, 1) << "'" << c << "' top row";
+        EXPECT_EQ(bottom, 7) << "'" << c << "' bottom row";
+    }
+}
+
 // Renders every character through the program's own tables and the font
 // blob as the emulated PC holds it, and compares with the art.
 class SmallFontGlyphs : public ProgramTest {};
@@ -153,6 +182,67 @@ TEST(PageTextFile, KeepsToSixLinesOfFortyCharactersAndEndsWithZ) {
     EXPECT_TRUE(ended) << "the text must end with 'Z'";
     EXPECT_GE(pages, 6);
     EXPECT_LE(text.size(), 65535u);
+}
+
+// ------------------------------------------------------------ page layout
+
+// The kinds of line of each page, from the pages' source: 'c' for a title
+// or centred line, 'b' a body line, 'e' an empty one.
+std::vector<std::string> source_line_kinds() {
+    std::ifstream f(std::string(RETRACE_SOURCE_DIR) + "/assets/pages_source.txt");
+    std::vector<std::string> pages(1);
+    for (std::string line; std::getline(f, line);) {
+        if (!line.empty() && line[0] == ';') continue;
+        if (line == "---") {
+            pages.emplace_back();
+        } else {
+            const bool centred = line.rfind("# ", 0) == 0 || line.rfind("> ", 0) == 0;
+            pages.back() += line.empty() ? 'e' : centred ? 'c' : 'b';
+        }
+    }
+    return pages;
+}
+
+// Each built-in page as the writer composes it: every line's ink keeps a
+// character's width (8 pixels) from both screen edges, and the lines the
+// source centres are centred on the ink to within half a character.
+class BuiltInPages : public ProgramTest {};
+
+TEST_F(BuiltInPages, KeepTheirMarginsAndCentreTheirCentredLines) {
+    const std::vector<std::string> kinds = source_line_kinds();
+    writer_state = kComposing;
+    page_position = 0;
+    text_line = 1;
+    text_column = 0;
+    odd_line_column = 78;
+    even_line_column = 0;
+    std::memset(PageBuffer, 0, sizeof PageBuffer);
+    for (size_t page = 0; page < kinds.size(); ++page) {
+        SCOPED_TRACE("page " + std::to_string(page + 1));
+        for (int n = 0; writer_state == kComposing && n < 2000; ++n) step_text_writer();
+        ASSERT_EQ(writer_state, kWipingOut) << "the page never ends";
+        ASSERT_LE(kinds[page].size(), size_t(kTextLines));
+        for (int line = 1; line <= int(kTextLines); ++line) {
+            int left = -1, right = -1;
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 320; ++x)
+                    if (PageBuffer[2560 * (line - 1) + 320 * y + x]) {
+                        if (left < 0 || x < left) left = x;
+                        if (x > right) right = x;
+                    }
+            const char kind = size_t(line) <= kinds[page].size() ? kinds[page][size_t(line - 1)] : 'e';
+            EXPECT_EQ(left < 0, kind == 'e') << "line " << line << ": ink where the source has none, or none";
+            if (left < 0) continue;
+            EXPECT_GE(left, 8) << "line " << line;
+            EXPECT_LE(right, 311) << "line " << line;
+            if (kind == 'c') {
+                EXPECT_LE(std::abs((left + right) - 319), 8) << "line " << line << " off centre";
+            }
+        }
+        // Wipe out, wipe in and clear: the buffer is empty for the next page.
+        for (int n = 0; writer_state != kComposing && n < 1000; ++n) step_text_writer();
+    }
+    EXPECT_EQ(page_position, 0) << "the source's pages are all the text's pages";
 }
 
 }  // namespace
