@@ -17,7 +17,7 @@ if(RETRACE_TESTS)
   target_compile_options(music_kit_fuzz_smoke PRIVATE ${RETRACE_WARNINGS}
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(music_kit_fuzz_smoke PRIVATE -fsanitize=address,undefined)
-  add_test(NAME music_kit_fuzz_smoke COMMAND music_kit_fuzz_smoke 300)
+  add_test(NAME music_kit_fuzz_smoke COMMAND music_kit_fuzz_smoke 2000)
   set_tests_properties(music_kit_fuzz_smoke PROPERTIES LABELS music)
 endif()
 

@@ -2,15 +2,20 @@
 // answers at 388h, every far read is checked against the module's bounds,
 // and the kit is driven through start, many ticks and stop.
 //
-// Built as a libFuzzer target with clang (cmake/music.cmake); with
-// RETRACE_FUZZ_STANDALONE it gets a main() that feeds it random modules, so
-// any compiler can run it under ctest.
+// Built as a libFuzzer target with clang (cmake/music.cmake), with a
+// mutator that changes modules field by field (module_mutator.h); with
+// RETRACE_FUZZ_STANDALONE it gets a main() that mutates the seed modules
+// (module_seeds.h) the same way, so any compiler can run it under ctest.
+// Each input plays a bounded number of ticks, so a run stays cheap.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "module_mutator.h"
+#include "module_seeds.h"
 #include "music/kit/hsc_player.h"
 #include "platform/hw.h"
 
@@ -23,6 +28,10 @@ size_t g_module_size = 0;
 unsigned g_status_reads = 0;
 uint8_t g_timer_control = 0;
 hw::far_ptr g_tick_vector{0x0000, 0xF000};
+// 512 ticks: eight patterns at speed 1, four at the start speed; jumps and
+// breaks reach any position within that.
+constexpr int kTicksPerInput = 512;
+constexpr size_t kMaxModule = 0xFFFF;  // the kit takes the size in CX
 uint32_t g_retrace_polls = 0;
 
 [[noreturn]] void fail(const char* what, unsigned a, unsigned b) {
@@ -91,7 +100,7 @@ uint16_t blob_size(blob) { return uint16_t(g_module_size); }
 }  // namespace hw
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > 0xFFFF) return 0;
+    if (size > kMaxModule) return 0;
     // A copy of exactly `size` bytes, so that the sanitizer sees any read past it too.
     std::vector<uint8_t> module(data, data + size);
     g_module = module.data();
@@ -112,8 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     r.cx = uint16_t(size);
     r.bx = 0x0001;
     hsc_player(r);
-    // Enough ticks to pass through many positions at any speed.
-    for (int t = 0; t < 3000; ++t) {
+    for (int t = 0; t < kTicksPerInput; ++t) {
         kit_tick_handler();
         hw::regs p{};
         p.set_ah(1);
@@ -128,25 +136,70 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
 }
 
-#ifdef RETRACE_FUZZ_STANDALONE
-// Random modules of random lengths, biased toward the values the format gives
-// meaning to (jumps, FFh, instrument changes, effect commands).
-int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 300;
-    uint32_t seed = 12345;
-    auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return seed >> 8;
-    };
-    static const uint8_t kInteresting[] = {0x00, 0x01, 0x03, 0x05, 0x06, 0x7F, 0x80, 0x81, 0xB0, 0xB1, 0xFF,
-                                           0x1F, 0x2F, 0xD0, 0xDF, 0xF0, 0xFF, 0x60, 0xCF};
-    for (int run = 0; run < runs; ++run) {
-        const size_t size = next() % 4 == 0 ? next() % 1700 : next() % 40000;
-        std::vector<uint8_t> m(size);
-        for (uint8_t& b : m) b = next() % 3 ? kInteresting[next() % sizeof kInteresting] : uint8_t(next());
-        LLVMFuzzerTestOneInput(m.data(), m.size());
+#ifndef RETRACE_FUZZ_STANDALONE
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t max_size);
+#endif
+
+namespace {
+
+// A field change most of the time; a byte-level one otherwise, or when the
+// fields had nothing to change (libFuzzer's own, or a random byte here).
+size_t mutate(uint8_t* data, size_t size, size_t max_size, unsigned seed) {
+    kit_fuzz::Random r(seed);
+    std::vector<uint8_t> m(data, data + size);
+    const size_t limit = max_size < kMaxModule ? max_size : kMaxModule;
+    if (r.below(4) != 0 && kit_fuzz::mutate_fields(m, r, limit)) {
+        std::memcpy(data, m.data(), m.size());
+        return m.size();
     }
-    std::printf("%d random modules played without a fault\n", runs);
+#ifndef RETRACE_FUZZ_STANDALONE
+    return LLVMFuzzerMutate(data, size, max_size);
+#else
+    if (size == 0) return 0;
+    data[r.below(uint32_t(size))] = uint8_t(r.next());
+    return size;
+#endif
+}
+
+}  // namespace
+
+#ifndef RETRACE_FUZZ_STANDALONE
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max_size, unsigned seed) {
+    return mutate(data, size, max_size, seed);
+}
+#endif
+
+#ifdef RETRACE_FUZZ_STANDALONE
+// `music_kit_fuzz_smoke N`: the seeds, then N modules, each a seed or an
+// earlier module changed by the mutator.
+// `music_kit_fuzz_smoke --write-seeds DIR`: the seeds as files, a corpus for
+// the libFuzzer build.
+int main(int argc, char** argv) {
+    const std::vector<std::vector<uint8_t>> seeds = kit_fuzz::seed_modules();
+    if (argc > 2 && std::strcmp(argv[1], "--write-seeds") == 0) {
+        for (size_t i = 0; i < seeds.size(); ++i) {
+            const std::string name = std::string(argv[2]) + "/seed-" + std::to_string(i) + ".hsc";
+            FILE* f = std::fopen(name.c_str(), "wb");
+            if (!f || std::fwrite(seeds[i].data(), 1, seeds[i].size(), f) != seeds[i].size() || std::fclose(f) != 0) {
+                std::fprintf(stderr, "cannot write %s\n", name.c_str());
+                return 1;
+            }
+        }
+        return 0;
+    }
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 300;
+    for (const std::vector<uint8_t>& s : seeds) LLVMFuzzerTestOneInput(s.data(), s.size());
+    kit_fuzz::Random pick(12345);
+    std::vector<uint8_t> buffer(kMaxModule);
+    std::vector<uint8_t> current;
+    for (int run = 0; run < runs; ++run) {
+        if (run % 16 == 0) current = seeds[pick.below(uint32_t(seeds.size()))];
+        std::copy(current.begin(), current.end(), buffer.begin());
+        const size_t size = mutate(buffer.data(), current.size(), buffer.size(), pick.next());
+        current.assign(buffer.begin(), buffer.begin() + long(size));
+        LLVMFuzzerTestOneInput(current.data(), current.size());
+    }
+    std::printf("%zu seed modules and %d mutated ones played without a fault\n", seeds.size(), runs);
     return 0;
 }
 #endif
