@@ -1,0 +1,237 @@
+#!/usr/bin/python3
+"""The page in headless Chromium: it opens from disk and from a static server,
+starts on a gesture, ends on the space bar, honours its URL parameters, and
+its frames and samples equal those of the native recorder built from the same
+sources.
+
+usage: page_test.py --page build/web/index.html --retrace build/retrace [unittest args]"""
+import argparse
+import base64
+import functools
+import http.server
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from chromium import Browser  # noqa: E402
+
+PAGE = RETRACE = ARTEFACTS = None
+SAMPLE_HZ = 49716
+
+
+def file_url(query=""):
+    return "file://" + PAGE + query
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def read_png(path):
+    """(indices, palette) of an 8-bit indexed PNG, all five row filters."""
+    data = read_bytes(path)
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    pos, idat, palette = 8, b"", b""
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            assert (depth, colour) == (8, 3), f"{path}: not 8-bit indexed"
+        elif kind == b"PLTE":
+            palette = body
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw, rows, prev = zlib.decompress(idat), [], bytearray(width)
+    for y in range(height):
+        f, line = raw[y * (width + 1)], bytearray(raw[y * (width + 1) + 1:(y + 1) * (width + 1)])
+        for x in range(width):
+            a = line[x - 1] if x else 0
+            b, c = prev[x], (prev[x - 1] if x else 0)
+            if f == 1:
+                line[x] = (line[x] + a) & 255
+            elif f == 2:
+                line[x] = (line[x] + b) & 255
+            elif f == 3:
+                line[x] = (line[x] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line))
+        prev = line
+    return b"".join(rows), palette
+
+
+def widened(dac):
+    return bytes((v << 2) | (v >> 4) for v in dac)
+
+
+def wav_data(path):
+    data = read_bytes(path)
+    pos = 12
+    while pos < len(data):
+        kind, length = struct.unpack("<4sI", data[pos:pos + 8])
+        if kind == b"data":
+            return data[pos + 8:pos + 8 + length]
+        pos += 8 + length
+    raise AssertionError(f"{path}: no data chunk")
+
+
+class StaticServer:
+    """The page's folder over HTTP on 127.0.0.1, on a free port."""
+
+    def __enter__(self):
+        handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=os.path.dirname(PAGE))
+        handler.log_message = lambda *a: None
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        return f"http://127.0.0.1:{self.server.server_address[1]}/"
+
+    def __exit__(self, *exc):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def status(b):
+    return b.evaluate("JSON.parse(JSON.stringify(window.retraceStatus))")
+
+
+class Interactive(unittest.TestCase):
+    """What a visitor does: open, start, watch, end, start again."""
+
+    def start_and_watch(self, b, url):
+        b.open(url)
+        s = status(b)
+        self.assertEqual(s["state"], "prompt")
+        self.assertIn("Click or press a key to start", b.evaluate("document.getElementById('prompt').textContent"))
+        self.assertTrue(b.evaluate("!document.getElementById('prompt').hidden"))
+        time.sleep(0.3)
+        self.assertEqual(status(b)["frames"], 0, "nothing runs before the gesture")
+        b.click()
+        b.wait_for("window.retraceStatus.shown > 5", what="frames on the canvas after the click")
+        first = status(b)
+        time.sleep(1.0)
+        later = status(b)
+        self.assertEqual(later["state"], "running")
+        self.assertGreater(later["frames"], first["frames"] + 20, "frames advance")
+        self.assertGreater(later["shown"], first["shown"] + 20, "frames are drawn")
+        self.assertTrue(b.evaluate("document.getElementById('prompt').hidden"))
+
+    def test_from_disk_starts_ends_on_space_and_starts_again(self):
+        with Browser() as b:
+            self.start_and_watch(b, file_url())
+            time.sleep(2.0)
+            shot = os.path.join(ARTEFACTS, "page.png")
+            b.screenshot(shot)
+            self.assertGreater(os.path.getsize(shot), 10000)
+            # Some colour on the canvas (not a black or blank page).
+            lit = b.evaluate("""(() => { const c = document.getElementById('picture');
+                const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+                let n = 0; for (let i = 0; i < d.length; i += 4) if (d[i] | d[i+1] | d[i+2]) ++n;
+                return n / (d.length / 4); })()""")
+            self.assertGreater(lit, 0.05, "the canvas shows a picture")
+            ratio = b.evaluate("document.getElementById('picture').width / document.getElementById('picture').height")
+            self.assertAlmostEqual(ratio, 4 / 3, delta=0.01)
+
+            b.key("Space", " ", 32)
+            b.wait_for("window.retraceStatus.state === 'ended'", timeout=10, what="the end after the space bar")
+            s = status(b)
+            self.assertEqual(s["exitCode"], 0)
+            self.assertIn("start again", b.evaluate("document.getElementById('prompt').textContent"))
+            ended_at = s["frames"]
+            time.sleep(0.3)
+            self.assertEqual(status(b)["frames"], ended_at, "nothing runs after the end")
+
+            b.click()
+            b.wait_for("window.retraceStatus.state === 'running' && window.retraceStatus.shown > 5",
+                       what="a second run")
+            self.assertLess(status(b)["frames"], ended_at, "the second run starts from power-on")
+
+    def test_from_a_static_server(self):
+        with StaticServer() as base, Browser() as b:
+            self.start_and_watch(b, base + "index.html")
+            # The notice and the source it offers are served beside the page.
+            for name in ("ADPLUG-NOTICE.txt", "adplug_2.3.3+dfsg.orig.tar.xz"):
+                self.assertTrue(b.evaluate(f"fetch('{base}{name}').then(r => r.ok)"), name)
+
+    def test_tail_ni_skips_the_intro(self):
+        with Browser() as b:
+            b.open(file_url("?tail=/ni&nosound"))
+            b.key("Enter", "Enter", 13)
+            b.wait_for("window.retraceStatus.state === 'ended'", what="the skip path's end")
+            s = status(b)
+            self.assertEqual(s["frames"], 0, "the skip path scans out nothing")
+            self.assertEqual(s["exitCode"], 0)
+            self.assertIn("Intro skipped", b.evaluate("document.getElementById('text').textContent"))
+
+    def test_licence_notice_is_on_the_page(self):
+        with Browser() as b:
+            b.open(file_url())
+            footer = b.evaluate("document.querySelector('footer').textContent")
+            self.assertIn("Lesser General Public License 2.1", footer)
+            self.assertTrue(b.evaluate("!!document.querySelector('footer a[href$=\"orig.tar.xz\"]')"))
+        for name in ("ADPLUG-NOTICE.txt", "adplug_2.3.3+dfsg.orig.tar.xz"):
+            self.assertTrue(os.path.isfile(os.path.join(os.path.dirname(PAGE), name)), name)
+
+
+class SameAsNative(unittest.TestCase):
+    """The test hook's frames and samples against `retrace --frames N --png --wav`."""
+
+    CASES = [
+        # (frames, frames to compare, seconds of sound, sound card)
+        (420, [1, 2, 150, 300, 419, 420], 3.0, True),
+        (200, [1, 100, 200], 1.0, False),
+    ]
+
+    def test_frames_and_samples_equal_the_native_recorder(self):
+        with Browser() as b:
+            for frames, picked, seconds, sound in self.CASES:
+                with self.subTest(frames=frames, sound=sound), tempfile.TemporaryDirectory() as tmp:
+                    native = [RETRACE, "--frames", str(frames), "--png", tmp + "/png", "--wav", tmp + "/a.wav"]
+                    if not sound:
+                        native.append("--no-sound")
+                    subprocess.run(native, check=True, stdout=subprocess.DEVNULL)
+                    query = f"?capture={frames}&at={','.join(map(str, picked))}&seconds={seconds}"
+                    b.open(file_url(query + ("" if sound else "&nosound")))
+                    b.wait_for("window.retraceStatus.state === 'captured'", timeout=120, what="the capture")
+                    got = b.evaluate("window.retraceCapture")
+                    self.assertEqual(got["exitCode"], 0, got["fault"])
+                    native_frames = sorted(os.listdir(tmp + "/png"))
+                    self.assertEqual(got["frames"], len(native_frames))
+                    for n in picked:
+                        indices, palette = read_png(f"{tmp}/png/frame-{n:06d}.png")
+                        page = got["picked"][str(n)]
+                        self.assertEqual(base64.b64decode(page["pixels"]), indices, f"indices of frame {n}")
+                        self.assertEqual(widened(base64.b64decode(page["dac"])), palette, f"DAC of frame {n}")
+                    wav = wav_data(tmp + "/a.wav")
+                    self.assertEqual(got["soundFrames"] * 4, len(wav), "as many samples")
+                    samples = base64.b64decode(got["samples"])
+                    self.assertEqual(len(samples), min(len(wav), int(seconds * SAMPLE_HZ) * 4))
+                    self.assertEqual(samples, wav[:len(samples)], "the first seconds of sound")
+
+
+def main():
+    global PAGE, RETRACE, ARTEFACTS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--page", required=True)
+    parser.add_argument("--retrace", required=True)
+    parser.add_argument("--artefacts", help="where the screenshot goes (default: beside the page)")
+    args, rest = parser.parse_known_args()
+    PAGE, RETRACE = os.path.abspath(args.page), os.path.abspath(args.retrace)
+    ARTEFACTS = os.path.abspath(args.artefacts or os.path.join(os.path.dirname(PAGE), "test-artefacts"))
+    os.makedirs(ARTEFACTS, exist_ok=True)
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
