@@ -66,8 +66,6 @@
   const sourceCtx = source.getContext('2d');
   const image = sourceCtx.createImageData(kWidth, kHeight);
   const image32 = new Uint32Array(image.data.buffer);
-  const enlarged = document.createElement('canvas');
-  const enlargedCtx = enlarged.getContext('2d');
   const out = canvas.getContext('2d', { alpha: false });
   const palette = new Uint32Array(256);
   let lastShown = null;
@@ -77,12 +75,12 @@
     const boxW = screenBox.clientWidth * dpr, boxH = screenBox.clientHeight * dpr;
     const w = Math.max(4, Math.floor(Math.min(boxW, (boxH * 4) / 3)));
     const h = Math.max(3, Math.floor((w * 3) / 4));
-    canvas.width = w;
-    canvas.height = h;
+    // The canvas holds the whole-factor enlargement; the page shows it at the
+    // 4:3 size, and the browser's smooth scaling makes the reduction.
+    canvas.width = kWidth * Math.ceil(w / kWidth);
+    canvas.height = kHeight * Math.ceil(h / kHeight);
     canvas.style.width = w / dpr + 'px';
     canvas.style.height = h / dpr + 'px';
-    enlarged.width = kWidth * Math.ceil(w / kWidth);
-    enlarged.height = kHeight * Math.ceil(h / kHeight);
     if (lastShown) draw(lastShown);
   }
 
@@ -99,11 +97,8 @@
     const px = f.pixels;
     for (let i = 0; i < px.length; ++i) image32[i] = palette[px[i]];
     sourceCtx.putImageData(image, 0, 0);
-    enlargedCtx.imageSmoothingEnabled = false;
-    enlargedCtx.drawImage(source, 0, 0, enlarged.width, enlarged.height);
-    out.imageSmoothingEnabled = true;
-    out.imageSmoothingQuality = 'medium';
-    out.drawImage(enlarged, 0, 0, canvas.width, canvas.height);
+    out.imageSmoothingEnabled = false;
+    out.drawImage(source, 0, 0, canvas.width, canvas.height);
     lastShown = f;
     status.shown = f.number;
   }
@@ -179,9 +174,11 @@
   let run = null;
   let nextModule = null;  // the next run's instance, made ahead so a start is at once
 
+  // The host's own messages (a fault of the emulated PC) arrive as lines on
+  // standard error.
   function makeModule() {
-    const handlers = {};
-    return createRetrace({ retrace: handlers, print: () => {}, printErr: () => {} })
+    const handlers = { errors: [] };
+    return createRetrace({ retrace: handlers, print: () => {}, printErr: (line) => handlers.errors.push(line) })
       .then((module) => ({ module, handlers }));
   }
 
@@ -240,8 +237,7 @@
       if (r.time < r.target && performance.now() < r.burstEnd) wakeUp();
       else r.wake = wakeUp;
     };
-    handlers.exit = (code) => finish(r, 'ended', code, '');
-    handlers.fault = (message) => finish(r, 'fault', null, message);
+    handlers.exit = (code) => finish(r, handlers.errors.length ? 'fault' : 'ended', code, handlers.errors.join('\n'));
     setState('running');
     nextModule = makeModule();
     const tail = allocTail(module, options.tail);
@@ -276,7 +272,7 @@
     status.fault = message;
     textOut.textContent = r.text;
     if (state === 'fault') {
-      say('The emulated PC stopped: ' + message + '\nClick or press a key to start again.');
+      say(message + '\nClick or press a key to start again.');
       setState('fault');
       return;
     }
@@ -403,8 +399,7 @@
         };
         setState('captured');
       };
-      handlers.exit = (code) => done(code, '');
-      handlers.fault = (message) => done(null, message);
+      handlers.exit = (code) => done(code, handlers.errors.join('\n'));
       try {
         module._web_run(allocTail(module, options.tail), options.sound ? 1 : 0, options.capture);
       } catch (e) {

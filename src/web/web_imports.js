@@ -12,7 +12,6 @@ mergeInto(LibraryManager.library, {
     Module.retrace.stdout(HEAPU8.slice(text, text + length));
   },
   web_exit: function (code) { Module.retrace.exit(code); },
-  web_fault: function (message) { Module.retrace.fault(UTF8ToString(message)); },
   // Returns at once while the page wants frames now; otherwise the machine
   // sleeps until the page calls the wake-up it was handed.
   web_frame_done: function () {

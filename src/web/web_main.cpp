@@ -1,22 +1,21 @@
-// The browser front end: the program on the emulated PC, driven by the page.
+// The browser front end: the page's Presenter in the one run skeleton.
 //
 // The page starts a fresh module instance for every run, so the program's
 // statically allocated state begins as it does after DOS loads the image, and
-// calls web_run once. At every scanned-out frame the machine hands the frame
-// and the sound made since the last one to the page, feeds the keys that came
-// in, and calls web_frame_done: while the page wants more frames at once that
-// returns straight away; otherwise it unwinds the whole stack (the frame loop
-// is inside a poll of 3DAh) back to the browser and rewinds it when the page
-// asks for the next frame (see docs/decisions.md).
+// calls web_run once. At every scanned-out frame the presenter hands the frame
+// and its time to the page and calls web_frame_done: while the page wants more
+// frames at once that returns straight away; otherwise it unwinds the whole
+// stack (the frame loop is inside a poll of 3DAh) back to the browser and
+// rewinds it when the page asks for the next frame (docs/decisions.md).
 #include <emscripten.h>
 
 #include <cstdint>
-#include <exception>
 #include <memory>
-#include <string>
+#include <vector>
 
-#include "control/intro.h"
-#include "key_queue.h"
+#include "host/front_ends/key_queue.h"
+#include "host/session.h"
+#include "pc/clock.h"
 #include "pc/door.h"
 #include "pc/machine.h"
 
@@ -27,12 +26,55 @@ void web_audio(const int16_t* samples, int frames);
 void web_stdout(const char* text, int length);
 void web_frame_done();
 void web_exit(int code);
-void web_fault(const char* message);
 }
 
 namespace {
 
-host::KeyQueue* g_keys = nullptr;
+struct PageKey {
+    uint8_t make;
+    bool extended;
+    bool down;
+};
+
+class PagePresenter : public host::Presenter {
+public:
+    void show(const pc::Frame& frame, uint64_t number) override {
+        // The page keeps time by the machine's clock, as the sound does.
+        const double seconds = double(pc::door_machine().now()) / double(pc::kDotClockHz);
+        web_frame(double(number), frame.pixels.data(), frame.dac.data(), seconds);
+        web_frame_done();
+    }
+    void play(const int16_t* samples, size_t frames) override { web_audio(samples, int(frames)); }
+    void read_keys(host::KeyQueue& keys) override {
+        for (const PageKey& k : keys_) keys.key(k.make, k.extended, k.down);
+        keys_.clear();
+    }
+    // Only the test hook stops a run (after its frame count): 39h goes to the
+    // controller once, as in the headless recorder, so both see the same run.
+    void stop(host::KeyQueue& keys) override { keys.key(host::kSpaceMake, false, true); }
+
+    void key(PageKey k) { keys_.push_back(k); }
+
+private:
+    std::vector<PageKey> keys_;
+};
+
+// What the program prints through DOS goes to the page's text, where DOS
+// would leave it on the screen.
+class PageText : public host::Output {
+public:
+    void attach(pc::Machine& m) override {
+        m.on_stdout = [](const char* text, size_t length) { web_stdout(text, int(length)); };
+    }
+};
+
+host::Outputs page_outputs(const host::Options&) {
+    host::Outputs outputs;
+    outputs.push_back(std::make_unique<PageText>());
+    return outputs;
+}
+
+PagePresenter* g_presenter = nullptr;
 
 }  // namespace
 
@@ -40,47 +82,22 @@ extern "C" {
 
 // One run of the program. `tail` is the raw command tail; `sound` says whether
 // an AdLib card is present; `stop_after` > 0 presses the space bar after that
-// frame, as the headless recorder's --frames does (the page's test hook).
+// frame, as `retrace --frames N` does (the page's test hook).
 EMSCRIPTEN_KEEPALIVE void web_run(const char* tail, int sound, int stop_after) {
-    pc::MachineConfig config;
-    config.sound_card = sound != 0;
-    config.command_tail = tail;
-    auto machine = std::make_unique<pc::Machine>(config);
-    pc::Machine& m = *machine;
-    host::KeyQueue keys;
-    g_keys = &keys;
-    bool space_pressed = false;
-    m.on_frame = [&](const pc::Frame& frame) {
-        web_frame(double(frame.number), frame.pixels.data(), frame.dac.data(),
-                  double(m.now()) / double(pc::kDotClockHz));
-        if (stop_after > 0 && frame.number >= uint64_t(stop_after) && !space_pressed) {
-            // The frame loop's exit test sees it at the end of its pass.
-            m.keyboard.receive(host::kSpaceMake);
-            space_pressed = true;
-        }
-        keys.deliver([&](uint8_t code) { m.keyboard.receive(code); });
-        web_frame_done();
-    };
-    m.on_audio = [](const int16_t* samples, size_t frames) { web_audio(samples, int(frames)); };
-    m.on_stdout = [](const char* text, size_t length) { web_stdout(text, int(length)); };
-
-    pc::attach_door(&m);
-    try {
-        program_entry();
-    } catch (const pc::ProgramExit& e) {
-        g_keys = nullptr;
-        web_exit(e.code);
-        return;
-    } catch (const std::exception& e) {
-        g_keys = nullptr;
-        web_fault(e.what());
-        return;
-    }
+    host::Options options;
+    options.command_tail = tail;
+    options.sound = sound != 0;
+    options.frames = stop_after > 0 ? uint64_t(stop_after) : 0;
+    PagePresenter presenter;
+    g_presenter = &presenter;
+    const host::SessionResult result = host::run_session(options, presenter, page_outputs);
+    g_presenter = nullptr;
+    web_exit(result.exit_code);
 }
 
 // A key from the page, as a set-1 make code (`extended`: sent after E0h).
 EMSCRIPTEN_KEEPALIVE void web_key(int make_code, int extended, int down) {
-    if (g_keys) g_keys->key(uint8_t(make_code), extended != 0, down != 0);
+    if (g_presenter) g_presenter->key({uint8_t(make_code), extended != 0, down != 0});
 }
 
 }  // extern "C"

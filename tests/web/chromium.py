@@ -27,7 +27,7 @@ class Browser:
             "--headless=new", "--disable-gpu", "--disable-background-networking",
             "--disable-component-update", "--disable-sync", "--no-first-run",
             "--no-default-browser-check", "--remote-debugging-port=0",
-            "--user-data-dir=" + self.profile, "--window-size=1024,820",
+            "--user-data-dir=" + self.profile, os.environ.get("RETRACE_WINDOW_SIZE", "--window-size=1024,820"),
         ]
         # The sandbox needs an unprivileged user; as root Chromium refuses to
         # start with it.
@@ -107,7 +107,10 @@ class Browser:
         self.call("Page.navigate", url=url)
         self.wait_for("document.readyState === 'complete' && !!window.retraceStatus", what="the page to load")
 
-    def click(self, x=400, y=300):
+    def click(self, x=None, y=None):
+        """A left click, by default in the middle of the viewport."""
+        if x is None:
+            x, y = self.evaluate("[innerWidth / 2, innerHeight / 2]")
         for kind in ("mousePressed", "mouseReleased"):
             self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
 
