@@ -91,8 +91,11 @@ class StaticServer:
     """The page's folder over HTTP on 127.0.0.1, on a free port."""
 
     def __enter__(self):
-        handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=os.path.dirname(PAGE))
-        handler.log_message = lambda *a: None
+        class Quiet(http.server.SimpleHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+        handler = functools.partial(Quiet, directory=os.path.dirname(PAGE))
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
         return f"http://127.0.0.1:{self.server.server_address[1]}/"
@@ -140,8 +143,15 @@ class Interactive(unittest.TestCase):
                 let n = 0; for (let i = 0; i < d.length; i += 4) if (d[i] | d[i+1] | d[i+2]) ++n;
                 return n / (d.length / 4); })()""")
             self.assertGreater(lit, 0.05, "the canvas shows a picture")
-            ratio = b.evaluate("document.getElementById('picture').width / document.getElementById('picture').height")
-            self.assertAlmostEqual(ratio, 4 / 3, delta=0.01)
+            # Shown at 4:3; drawn into whole multiples of the frame, at least
+            # as large as shown, so every source row and column is equally thick.
+            shown_w, shown_h, dpr, store_w, store_h = b.evaluate("""(() => {
+                const c = document.getElementById('picture'), r = c.getBoundingClientRect();
+                return [r.width, r.height, devicePixelRatio, c.width, c.height]; })()""")
+            self.assertAlmostEqual(shown_w / shown_h, 4 / 3, delta=0.01)
+            self.assertEqual((store_w % 320, store_h % 400), (0, 0))
+            self.assertGreaterEqual(store_w, shown_w * dpr)
+            self.assertGreaterEqual(store_h, shown_h * dpr)
 
             b.key("Space", " ", 32)
             b.wait_for("window.retraceStatus.state === 'ended'", timeout=10, what="the end after the space bar")
