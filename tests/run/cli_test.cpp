@@ -42,6 +42,17 @@ INSTANTIATE_TEST_SUITE_P(
                     // append, not " " + string: GCC 12 at -O3 warns falsely (-Wrestrict).
                     TailCase{{std::string(125, 'x')}, std::string(" ").append(125, 'x')}));
 
+TEST(CommandLine, TakesTheWindowsSettings) {
+    for (const auto& [word, mode] : {std::pair{"sharp", host::Scaling::sharp}, std::pair{"nearest", host::Scaling::nearest},
+                                     std::pair{"smooth", host::Scaling::smooth}, std::pair{"integer", host::Scaling::integer}})
+        EXPECT_EQ(parse({std::string("--scale=") + word}).options.scaling, mode) << word;
+    const host::Options o = parse({"--vsync", "--volume", "0"}).options;
+    EXPECT_TRUE(o.vsync);
+    EXPECT_EQ(o.volume, 0);
+    EXPECT_EQ(parse({"--volume=100"}).options.volume, 100);
+    EXPECT_EQ(parse({"--volume=37"}).options.front_end, FrontEnd::window);
+}
+
 TEST(CommandLine, ChoosesTheFrontEnd) {
     EXPECT_EQ(parse({}).options.front_end, FrontEnd::window);
     EXPECT_EQ(parse({"--scale=smooth", "--fullscreen"}).options.front_end, FrontEnd::window);
@@ -68,7 +79,9 @@ TEST(CommandLine, TakesValuesInBothForms) {
     const host::Options d = parse({}).options;
     EXPECT_TRUE(d.sound);
     EXPECT_EQ(d.frames, 0u);
-    EXPECT_EQ(d.scaling, host::Scaling::nearest);
+    EXPECT_EQ(d.scaling, host::Scaling::sharp);
+    EXPECT_FALSE(d.vsync);
+    EXPECT_EQ(d.volume, 100);
     EXPECT_TRUE(parse({"-h"}).options.help);
     EXPECT_TRUE(parse({"--help"}).options.help);
 }
@@ -93,11 +106,14 @@ INSTANTIATE_TEST_SUITE_P(
                     std::vector<std::string>{"--wav", ""}, std::vector<std::string>{"--tail=x", "word"},
                     std::vector<std::string>{"--tail=a\rb"}, std::vector<std::string>{"--tail=" + std::string(127, 'x')},
                     std::vector<std::string>{std::string(126, 'x')},
-                    std::vector<std::string>{"--terminal", "--frames", "5"}));
+                    std::vector<std::string>{"--terminal", "--frames", "5"}, std::vector<std::string>{"--volume=101"},
+                    std::vector<std::string>{"--volume=-1"}, std::vector<std::string>{"--volume="},
+                    std::vector<std::string>{"--vsync=1"}, std::vector<std::string>{"--scale=Sharp"}));
 
 TEST(CommandLine, HelpNamesEveryOption) {
     const std::string help = host::usage_text();
-    for (const char* option : {"--frames", "--png", "--wav", "--record", "--no-sound", "--scale=nearest|smooth",
+    for (const char* option : {"--frames", "--png", "--wav", "--record", "--no-sound", "--scale=sharp|nearest|smooth|integer",
+                               "--vsync", "--volume=N",
                                "--fullscreen", "--tail=RAW", "--headless", "--terminal", "--dro", "--help", "--version", "--"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }

@@ -100,13 +100,23 @@ struct Parser {
         if (name == "--dro") return path_value(word, name, options.dro_path);
         if (name == "--scale") {
             if (!value_of(word, name, value)) return false;
-            if (value == "nearest") {
-                options.scaling = Scaling::nearest;
-            } else if (value == "smooth") {
-                options.scaling = Scaling::smooth;
-            } else {
-                return fail("--scale is nearest or smooth, not '" + value + "'");
+            static const std::pair<const char*, Scaling> kModes[] = {
+                {"sharp", Scaling::sharp}, {"nearest", Scaling::nearest},
+                {"smooth", Scaling::smooth}, {"integer", Scaling::integer}};
+            for (const auto& [text, mode] : kModes) {
+                if (value == text) {
+                    options.scaling = mode;
+                    return true;
+                }
             }
+            return fail("--scale is sharp, nearest, smooth or integer, not '" + value + "'");
+        }
+        if (name == "--vsync") return flag(options.vsync);
+        if (name == "--volume") {
+            if (!value_of(word, name, value)) return false;
+            const auto n = parse_count(value);
+            if (!n || *n > 100) return fail("--volume needs a whole number from 0 to 100, not '" + value + "'");
+            options.volume = int(*n);
             return true;
         }
         if (name == "--tail") {

@@ -9,7 +9,7 @@
 namespace host {
 
 enum class FrontEnd { window, headless, terminal };
-enum class Scaling { nearest, smooth };
+enum class Scaling { sharp, nearest, smooth, integer };
 
 struct Options {
     FrontEnd front_end = FrontEnd::window;
@@ -21,7 +21,9 @@ struct Options {
     std::string record_path;
     std::string dro_path;
     bool sound = true;
-    Scaling scaling = Scaling::nearest;
+    Scaling scaling = Scaling::sharp;
+    bool vsync = false;
+    int volume = 100;  // per cent of the card's level
     bool fullscreen = false;
     bool help = false;
     bool version = false;
