@@ -247,15 +247,43 @@ TEST(Errors, MissingFfmpegStopsARecordingBeforeAnythingIsWritten) {
     EXPECT_TRUE(dir.files().empty());
 }
 
-TEST(Errors, NoDisplayPointsToTheHeadlessOptions) {
+// No display, a display that is not there, a Wayland socket that is not
+// there: SDL falls back to a driver that shows nothing, which is refused.
+class NoDisplay : public testing::TestWithParam<std::map<std::string, std::optional<std::string>>> {};
+
+TEST_P(NoDisplay, PointsToTheHeadlessOptions) {
+    TempDir dir;
     ChildOptions o;
+    o.cwd = dir.path();
     o.env = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt},
-             {"SDL_AUDIODRIVER", "dummy"}};
-    const ChildResult r = run_retrace({}, o);
+             {"SDL_AUDIODRIVER", "dummy"}, {"XDG_RUNTIME_DIR", dir.path()}};
+    for (const auto& [name, value] : GetParam()) o.env[name] = value;
+    const ChildResult r = run_retrace({"--dro", "t.dro"}, o);
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_NE(r.err.find("--frames"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--terminal"), std::string::npos) << r.err;
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_TRUE(dir.files().empty()) << "a refused run wrote " << dir.files().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NoDisplay,
+                         testing::Values(std::map<std::string, std::optional<std::string>>{},
+                                         std::map<std::string, std::optional<std::string>>{{"DISPLAY", ":999"}},
+                                         std::map<std::string, std::optional<std::string>>{
+                                             {"WAYLAND_DISPLAY", "no-such-wayland-socket"}}));
+
+TEST(WindowRun, TakesAnInvisibleDriverAskedForByName) {
+    ChildOptions o;
+    o.env = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", "dummy"},
+             {"SDL_AUDIODRIVER", "dummy"}};
+    Child c({"--no-sound"}, o);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    c.signal(SIGINT);
+    const ChildResult r = c.finish();
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
 }
 
 TEST(Errors, HelpIsNoError) {

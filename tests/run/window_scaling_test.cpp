@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "host/window_presenter.h"
-#include "host/window_scaling.h"
+#include "host/front_ends/window_picture.h"
+#include "host/front_ends/window_scaling.h"
 
 namespace {
 
@@ -56,9 +56,9 @@ Drawn draw(Scaling mode, Size size, const pc::Frame& frame) {
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface.get());
     EXPECT_NE(renderer, nullptr) << SDL_GetError();
     {
-        host::WindowPresenter presenter(renderer, mode);
-        presenter.upload(frame);
-        presenter.draw();
+        host::WindowPicture picture(renderer, mode);
+        picture.upload(frame);
+        picture.draw();
         SDL_RenderPresent(renderer);
     }
     SDL_DestroyRenderer(renderer);
@@ -72,26 +72,26 @@ Drawn draw(Scaling mode, Size size, const pc::Frame& frame) {
 }
 
 // The output lines one picture line lit: where, how many, how much light.
-struct Run {
+struct LitRun {
     int first = 0, length = 0;
     double light = 0;     // in whole output lines of full white
     bool inner_pure = true;  // every line but the first and last is full white
 };
 
 // The lit runs along the middle of the picture, across `axis`'s lines.
-std::vector<Run> runs(const Drawn& d, const Rect& p, Axis axis) {
+std::vector<LitRun> runs(const Drawn& d, const Rect& p, Axis axis) {
     std::vector<uint8_t> profile;
     if (axis == Axis::rows)
         for (int y = p.y; y < p.y + p.h; ++y) profile.push_back(d.at(p.x + p.w / 2, y));
     else
         for (int x = p.x; x < p.x + p.w; ++x) profile.push_back(d.at(x, p.y + p.h / 2));
-    std::vector<Run> found;
+    std::vector<LitRun> found;
     for (size_t i = 0; i < profile.size();) {
         if (profile[i] == 0) {
             ++i;
             continue;
         }
-        Run r{int(i), 0, 0, true};
+        LitRun r{int(i), 0, 0, true};
         for (; i < profile.size() && profile[i] != 0; ++i) {
             ++r.length;
             r.light += profile[i] / 255.0;
@@ -138,19 +138,21 @@ TEST_P(WindowScaling, KeepsTheModesDefiningProperty) {
         const int lines = axis == Axis::rows ? kRows : kColumns;
         const int shown = axis == Axis::rows ? p.h : p.w;
         const double scale = double(shown) / lines;
-        std::vector<Run> all;
+        std::vector<LitRun> all;
         for (int phase = 0; phase < 3; ++phase) {
             const Drawn d = draw(mode, window, striped_frame(axis, phase));
             ASSERT_TRUE(black_outside(d, p)) << "phase " << phase;
-            const std::vector<Run> r = runs(d, p, axis);
+            const std::vector<LitRun> r = runs(d, p, axis);
             ASSERT_EQ(int(r.size()), (lines - phase + 2) / 3) << "picture lines lost or merged, phase " << phase;
-            if (mode != Scaling::sharp) EXPECT_FALSE(blended(d, p)) << "phase " << phase;
+            if (mode != Scaling::sharp) {
+                EXPECT_FALSE(blended(d, p)) << "phase " << phase;
+            }
             all.insert(all.end(), r.begin(), r.end());
         }
         const auto [shortest, longest] = std::minmax_element(
-            all.begin(), all.end(), [](const Run& a, const Run& b) { return a.length < b.length; });
+            all.begin(), all.end(), [](const LitRun& a, const LitRun& b) { return a.length < b.length; });
         const auto [dimmest, brightest] = std::minmax_element(
-            all.begin(), all.end(), [](const Run& a, const Run& b) { return a.light < b.light; });
+            all.begin(), all.end(), [](const LitRun& a, const LitRun& b) { return a.light < b.light; });
         SCOPED_TRACE(axis == Axis::rows ? "rows" : "columns");
         if (mode == Scaling::integer) {
             EXPECT_EQ(shortest->length, longest->length);
@@ -159,11 +161,11 @@ TEST_P(WindowScaling, KeepsTheModesDefiningProperty) {
             EXPECT_LE(longest->length - shortest->length, 1);
         }
         if (mode == Scaling::sharp) {
-            for (const Run& r : all) EXPECT_TRUE(r.inner_pure) << "blending inside the run at " << r.first;
-            // Each line gets its share of the output to within a third of a
+            for (const LitRun& r : all) EXPECT_TRUE(r.inner_pure) << "blending inside the run at " << r.first;
+            // Each line gets its share of the output to within a quarter of a
             // line (nearest is off by up to a whole line at fractional scales).
-            EXPECT_LT(brightest->light - scale, 0.34);
-            EXPECT_LT(scale - dimmest->light, 0.34);
+            EXPECT_LT(brightest->light - scale, 0.25);
+            EXPECT_LT(scale - dimmest->light, 0.25);
         }
     }
 }

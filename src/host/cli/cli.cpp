@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "host/front_ends/window_keys.h"
+
 namespace host {
 
 namespace {
@@ -175,7 +177,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
 }
 
 std::string usage_text() {
-    return R"(Usage: retrace [options] [--] [words...]
+    return std::string(R"(Usage: retrace [options] [--] [words...]
 
 Runs the intro on an emulated PC. The words after the options form the DOS
 command tail, one blank before each word, as COMMAND.COM passes it
@@ -186,11 +188,24 @@ The intro ends when the space bar is pressed (Ctrl-C and SIGTERM press it
 too); the exit code is the program's.
 
 Window (the default; needs a display):
-  --scale=nearest|smooth  how the 320x400 picture is stretched to 4:3
-                          (default nearest)
+  --scale=sharp|nearest|smooth|integer
+                          how the 320x400 picture is fitted to 4:3:
+                          sharp (default) repeats each pixel a whole number
+                          of times, then reduces smoothly, so every pixel
+                          keeps an even size with soft edges; nearest takes
+                          the nearest pixel (uneven at fractional scales);
+                          smooth is bilinear; integer shows the largest
+                          whole multiple nearest 4:3, black around it
   --fullscreen            start in fullscreen (Alt+Enter or F11 toggle it)
-  Closing the window presses the space bar. Without an audio device the
-  machine has no sound card.
+  --vsync                 also wait for the display's refresh (frames are
+                          paced to the VGA's 70.086 Hz either way)
+  --volume=N              sound level in per cent, 0 to 100 (default 100);
+                          captures keep the card's own level
+  Keys the window keeps (all others go to the emulated keyboard):
+)" + std::string(kHostKeysHelp) + R"(  Closing the window presses the space bar. Without an audio device the
+  machine has no sound card (one line on stderr says so). SDL drivers that
+  show nothing (offscreen, dummy) are refused unless SDL_VIDEODRIVER names
+  them.
 
 Terminal:
   --terminal              show the intro in the terminal (24-bit colour
@@ -227,7 +242,7 @@ Any front end:
 Exit codes: the program's own (0) after a run; 2 for a bad command line, an
 output that cannot be written, a missing ffmpeg or no display; 1 when the
 host fails during a run.
-)";
+)");
 }
 
 }  // namespace host

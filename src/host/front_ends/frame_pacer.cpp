@@ -20,6 +20,11 @@ FramePacer::clock::time_point FramePacer::due(uint64_t number) const {
     return start_ + std::chrono::nanoseconds(ns);
 }
 
+void FramePacer::restart(uint64_t number) {
+    start_ = clock::now();
+    start_frame_ = number;
+}
+
 bool FramePacer::wait_for(uint64_t number) {
     const clock::time_point now = clock::now();
     const clock::time_point when = due(number);

@@ -23,6 +23,8 @@ public:
     // is not presented, but after kMaxSkippedFrames - 1 skipped in a row the
     // next one is, late or not.
     bool frame_due(uint64_t number);
+    // Counts from now on as if frame `number` were due now (after a pause).
+    void restart(uint64_t number);
     // When frame `number` is due.
     clock::time_point due(uint64_t number) const;
 

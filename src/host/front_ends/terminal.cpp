@@ -190,7 +190,10 @@ private:
 int run_terminal(const Options& options) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SdlAudioOnly audio;
-    if (options.sound) audio.sound.open();
+    if (options.sound) {
+        const std::string no_sound = audio.sound.open();
+        if (!no_sound.empty()) report_error("no audio device (" + no_sound + "); the intro runs silent");
+    }
     TerminalPresenter presenter(audio.sound);
     return run_session(options, presenter, file_outputs).exit_code;
 }

@@ -1,20 +1,31 @@
-// The window front end: the frame as an SDL texture letterboxed at 4:3, keys,
-// fullscreen, sound.
+// The window front end: the frame scaled to 4:3 by the renderer, the host's
+// own keys (pause, step, screenshot, volume, fullscreen), sound.
 #include "host/front_ends/window.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "host/front_ends/frame_pacer.h"
 #include "host/front_ends/key_queue.h"
+#include "host/front_ends/quiet_stderr.h"
 #include "host/front_ends/sdl_keys.h"
 #include "host/front_ends/sdl_sound.h"
-#include "host/outputs/dac_colours.h"
+#include "host/front_ends/window_display.h"
+#include "host/front_ends/window_keys.h"
+#include "host/front_ends/window_picture.h"
 #include "host/outputs/file_outputs.h"
+#include "host/outputs/png_writer.h"
 #include "host/session.h"
+#include "host/stop_signal.h"
 
 namespace host {
 
@@ -22,138 +33,316 @@ namespace {
 
 constexpr int kDefaultWidth = 960;  // 4:3, three times the 320 columns
 constexpr int kDefaultHeight = 720;
-constexpr int kAspectWidth = 4;
-constexpr int kAspectHeight = 3;
+constexpr int kVolumeStep = 10;  // per cent
+constexpr auto kTitleNoticeTime = std::chrono::milliseconds(1500);
+constexpr int kPausedPollMs = 50;  // how often a paused run looks at signals
+constexpr char kTitle[] = "retrace";
 
 std::string no_display_message(const std::string& why) {
-    return "cannot open a window (" + why +
-           "); without a display run headless, e.g. retrace --frames 700 --png DIR --wav FILE (see retrace --help)";
+    return "cannot open a window: " + why +
+           "; without a display run headless, e.g. retrace --frames 700 --png DIR --wav FILE, or use --terminal "
+           "(see retrace --help)";
 }
 
 struct Sdl {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
+    std::unique_ptr<WindowPicture> picture;
     SdlSound sound;
     ~Sdl() {
         sound.close();
-        if (texture) SDL_DestroyTexture(texture);
+        // A display that has gone takes no more calls: the process ends
+        // soon and takes the rest with it.
+        if (display_lost()) {
+            (void)picture.release();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return;
+        }
+        picture.reset();
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
         SDL_Quit();
     }
 };
 
-// The largest 4:3 rectangle in the middle of the output.
-SDL_Rect picture_rect(SDL_Renderer* renderer) {
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer, &w, &h);
-    SDL_Rect r{0, 0, w, h};
-    if (w * kAspectHeight > h * kAspectWidth) {
-        r.w = h * kAspectWidth / kAspectHeight;
-        r.x = (w - r.w) / 2;
-    } else {
-        r.h = w * kAspectHeight / kAspectWidth;
-        r.y = (h - r.h) / 2;
+// The first free retrace-NNNN.png in the current folder.
+std::string screenshot_name() {
+    for (int n = 1; n < 100000; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "retrace-%04d.png", n);
+        std::error_code ec;
+        if (!std::filesystem::exists(name, ec)) return name;
     }
-    return r;
+    return "";
 }
 
 class WindowPresenter : public Presenter {
 public:
-    WindowPresenter(Sdl& sdl, std::string no_window) : sdl_(sdl), no_window_(std::move(no_window)) {}
+    WindowPresenter(Sdl& sdl, std::string no_window, int volume)
+        : sdl_(sdl), no_window_(std::move(no_window)), volume_(volume) {
+        apply_level();
+    }
 
     bool sound_available() const override { return sdl_.sound.is_open(); }  // no audio device: no sound card
     // A run that found no window writes nothing.
     bool keep_outputs() const override { return no_window_.empty(); }
     void play(const int16_t* samples, size_t frames) override { sdl_.sound.queue(samples, frames); }
+    bool lost() const { return lost_; }
 
     void show(const pc::Frame& frame, uint64_t number) override {
         if (!no_window_.empty()) throw HostError(no_display_message(no_window_), kUsageExit);
+        current_ = &frame;
+        frames_ = number;
+        if (display_lost()) return;
         if (number == 1) SDL_ShowWindow(sdl_.window);
         if (!pacer_.frame_due(number)) return;
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(sdl_.texture, nullptr, &pixels, &pitch) == 0) {
-            frame_to_argb32(frame, static_cast<uint8_t*>(pixels), size_t(pitch));
-            SDL_UnlockTexture(sdl_.texture);
-        }
-        draw();
+        sdl_.picture->upload(frame);
+        redraw();
+        shown_ = frame.number;
     }
 
-    void draw() {
-        SDL_SetRenderDrawColor(sdl_.renderer, 0, 0, 0, 255);
-        SDL_RenderClear(sdl_.renderer);
-        const SDL_Rect dst = picture_rect(sdl_.renderer);
-        SDL_RenderCopy(sdl_.renderer, sdl_.texture, nullptr, &dst);
-        SDL_RenderPresent(sdl_.renderer);
-    }
-
+    // What the user did since the last frame; while paused the machine waits
+    // here, between two frames.
     void read_keys(KeyQueue& keys) override {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            switch (e.type) {
-            case SDL_QUIT:
-                keys.tap_space();
-                break;
-            case SDL_KEYDOWN:
-            case SDL_KEYUP:
-                key(e.key, keys);
-                break;
-            default:
-                break;
+        keys_ = &keys;
+        if (!display_lost()) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) handle(e);
+            if (title_until_ && std::chrono::steady_clock::now() > *title_until_) {
+                title_until_.reset();
+                show_title();
             }
+            if (pause_next_) {
+                pause_next_ = false;
+                paused_ = true;
+                show_title();
+            }
+            while (paused_ && !stopped_ && !display_lost()) wait_paused();
         }
+        if (display_lost()) lose_display();
+    }
+
+    void stop(KeyQueue& keys) override {
+        if (stopped_) return;
+        stopped_ = true;
+        keys.tap_space();
     }
 
 private:
-    void key(const SDL_KeyboardEvent& k, KeyQueue& keys) {
+    void redraw() {
+        sdl_.picture->draw();
+        SDL_RenderPresent(sdl_.renderer);
+    }
+
+    void wait_paused() {
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, kPausedPollMs)) {
+            handle(e);
+            while (SDL_PollEvent(&e)) handle(e);
+        }
+        // A signal ends the pause; the session presses the space bar.
+        if (stop_requested()) resume();
+    }
+
+    void handle(const SDL_Event& e) {
+        switch (e.type) {
+        case SDL_QUIT:
+            if (paused_) resume();
+            stop(*keys_);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            key(e.key);
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            sdl_.picture->targets_lost();
+            if (paused_) redraw();
+            break;
+        case SDL_WINDOWEVENT:
+            // Paused, the picture is drawn again only when the window needs
+            // it; running, the next frame redraws it anyway.
+            if (paused_ && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+                redraw();
+            break;
+        default:
+            break;
+        }
+    }
+
+    void key(const SDL_KeyboardEvent& k) {
         const SDL_Scancode s = k.keysym.scancode;
         const bool down = k.type == SDL_KEYDOWN;
-        const bool toggle = s == SDL_SCANCODE_F11 || (s == SDL_SCANCODE_RETURN && (k.keysym.mod & KMOD_ALT));
-        if (toggle || (!down && swallowed_[s])) {
-            // The fullscreen keys stay with the host.
-            swallowed_[s] = down;
-            if (down && !k.repeat) toggle_fullscreen();
+        if (!down && swallowed_[s]) {
+            swallowed_[s] = false;
+            return;
+        }
+        const HostKey action = down ? host_key(k.keysym.sym, k.keysym.mod) : HostKey::none;
+        if (action != HostKey::none) {
+            // Both the press and the release stay with the host.
+            swallowed_[s] = true;
+            if (!k.repeat || action == HostKey::step || action == HostKey::volume_down ||
+                action == HostKey::volume_up)
+                act(action);
             return;
         }
         const Set1Key code = set1_key(s);
-        if (code.make != 0) keys.key(code.make, code.extended, down);
+        if (code.make != 0) keys_->key(code.make, code.extended, down);
+    }
+
+    void act(HostKey action) {
+        switch (action) {
+        case HostKey::pause:
+            if (paused_) {
+                resume();
+            } else if (!pause_next_) {
+                // The sound fades out over the next frame, and the machine
+                // stops after it.
+                pause_next_ = true;
+                sdl_.sound.set_level(0);
+            }
+            break;
+        case HostKey::step:
+            if (paused_) {  // one frame, silent, then paused again
+                paused_ = false;
+                pause_next_ = true;
+                pacer_.restart(frames_);
+            }
+            break;
+        case HostKey::screenshot:
+            screenshot();
+            break;
+        case HostKey::volume_down:
+        case HostKey::volume_up:
+            volume_ = std::clamp(volume_ + (action == HostKey::volume_up ? kVolumeStep : -kVolumeStep), 0, 100);
+            muted_ = false;
+            level_changed();
+            break;
+        case HostKey::mute:
+            muted_ = !muted_;
+            level_changed();
+            break;
+        case HostKey::fullscreen:
+            toggle_fullscreen();
+            break;
+        case HostKey::none:
+            break;
+        }
+    }
+
+    void resume() {
+        paused_ = false;
+        pause_next_ = false;
+        // The device has played out what it held: wait the lead-in again and
+        // take up the frame timing from here, so nothing races to catch up.
+        sdl_.sound.restart();
+        apply_level();
+        pacer_.restart(frames_);
+        show_title();
+    }
+
+    void level_changed() {
+        if (!paused_ && !pause_next_) apply_level();
+        title_until_ = std::chrono::steady_clock::now() + kTitleNoticeTime;
+        show_title();
+    }
+
+    void apply_level() { sdl_.sound.set_level(muted_ ? 0.0 : volume_ / 100.0); }
+
+    void show_title() {
+        std::string title = kTitle;
+        if (paused_) title += " - paused (P resumes, . steps)";
+        if (title_until_) title += muted_ ? " - muted" : " - volume " + std::to_string(volume_) + "%";
+        SDL_SetWindowTitle(sdl_.window, title.c_str());
+    }
+
+    // The frame on screen is the last one drawn. A late frame that was not
+    // drawn is not the one the user saw, so the newest frame is drawn first
+    // and then saved: picture and file agree.
+    void screenshot() {
+        const std::string name = screenshot_name();
+        try {
+            if (name.empty()) throw std::runtime_error("no free retrace-NNNN.png name in the current folder");
+            if (shown_ != current_->number) {
+                sdl_.picture->upload(*current_);
+                redraw();
+                shown_ = current_->number;
+            }
+            write_indexed_png(name, *current_);
+            std::error_code ec;
+            const auto where = std::filesystem::absolute(name, ec);
+            std::fprintf(stderr, "retrace: screenshot of frame %llu saved as %s\n",
+                         static_cast<unsigned long long>(current_->number), (ec ? name : where.string()).c_str());
+        } catch (const std::exception& e) {
+            report_error(std::string("screenshot not saved: ") + e.what());
+        }
     }
 
     void toggle_fullscreen() {
         const bool full = SDL_GetWindowFlags(sdl_.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
         SDL_SetWindowFullscreen(sdl_.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);  // no cursor over a fullscreen picture
+    }
+
+    // The display went away: say so once, and end the intro through its
+    // shutdown without showing anything more.
+    void lose_display() {
+        if (lost_) return;
+        lost_ = true;
+        paused_ = false;
+        report_error("the display was lost; the intro was ended and its captures saved");
+        stop(*keys_);
     }
 
     Sdl& sdl_;
     const std::string no_window_;
     FramePacer pacer_;
+    KeyQueue* keys_ = nullptr;          // this frame's, while read_keys runs
+    const pc::Frame* current_ = nullptr;  // the newest frame scanned out
+    uint64_t frames_ = 0;
+    uint64_t shown_ = 0;  // the number of the frame on screen
+    int volume_;
+    bool muted_ = false;
+    bool paused_ = false;
+    bool pause_next_ = false;
+    bool stopped_ = false;
+    bool lost_ = false;
+    std::optional<std::chrono::steady_clock::time_point> title_until_;
     std::array<bool, SDL_NUM_SCANCODES> swallowed_{};
 };
 
 // Sets up the window, hidden until the intro shows its first frame (the skip
 // path never needs one). "" on success, else why no window can be shown.
 std::string open_window(Sdl& sdl, const Options& options) {
-    const bool driver_chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
-    if (!driver_chosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (!asked && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         return "neither DISPLAY nor WAYLAND_DISPLAY is set";
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return SDL_GetError();
+    {
+        const QuietStderr quiet;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return SDL_GetError();
+    }
+    const std::string invisible = refuse_invisible_driver(SDL_GetCurrentVideoDriver(), asked);
+    if (!invisible.empty()) return invisible;
     const Uint32 flags =
         SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    sdl.window = SDL_CreateWindow("retrace", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth,
+    sdl.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth,
                                   kDefaultHeight, flags);
     if (!sdl.window) return SDL_GetError();
-    // No vsync: frames are paced to the VGA's 70.086 Hz, not to the display.
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
+    watch_display(sdl.window);
+    if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+    // Frames are paced to the VGA's 70.086 Hz; --vsync adds the wait for
+    // the display's refresh on top.
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, options.vsync ? "1" : "0");
+    const Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_TARGETTEXTURE | vsync);
     if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
     if (!sdl.renderer) return SDL_GetError();
-    sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                    pc::Frame::kWidth, pc::Frame::kHeight);
-    if (!sdl.texture) return SDL_GetError();
-    SDL_SetTextureScaleMode(sdl.texture,
-                            options.scaling == Scaling::smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    try {
+        sdl.picture = std::make_unique<WindowPicture>(sdl.renderer, options.scaling);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
     return "";
 }
 
@@ -164,9 +353,14 @@ int run_window(const Options& options) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     Sdl sdl;
     std::string no_window = open_window(sdl, options);
-    if (options.sound) sdl.sound.open();
-    WindowPresenter presenter(sdl, std::move(no_window));
-    return run_session(options, presenter, file_outputs).exit_code;
+    if (options.sound && no_window.empty()) {
+        const std::string no_sound = sdl.sound.open();
+        if (!no_sound.empty()) report_error("no audio device (" + no_sound + "); the intro runs silent");
+    }
+    WindowPresenter presenter(sdl, std::move(no_window), options.volume);
+    int code = run_session(options, presenter, file_outputs).exit_code;
+    if (presenter.lost() && code == 0) code = kHostFailureExit;
+    return code;
 }
 
 }  // namespace host

@@ -14,7 +14,7 @@
 //            multiples whose shape is nearest 4:3; black around it
 #pragma once
 
-#include "cli.h"
+#include "host/cli/cli.h"
 
 namespace host {
 

@@ -1,4 +1,5 @@
-#include "window_scaling.h"
+// Where the picture lands in a window of a given size, for each scaling mode.
+#include "host/front_ends/window_scaling.h"
 
 #include <algorithm>
 #include <cmath>

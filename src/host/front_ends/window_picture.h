@@ -4,29 +4,27 @@
 
 #include <SDL.h>
 
-#include <array>
-#include <cstdint>
-#include <string>
-
-#include "cli.h"
+#include "host/cli/cli.h"
+#include "host/front_ends/window_scaling.h"
 #include "pc/vga.h"
-#include "window_scaling.h"
 
 namespace host {
 
-class WindowPresenter {
+class WindowPicture {
 public:
     // Throws std::runtime_error when the renderer cannot make its textures.
-    WindowPresenter(SDL_Renderer* renderer, Scaling mode);
-    ~WindowPresenter();
-    WindowPresenter(const WindowPresenter&) = delete;
-    WindowPresenter& operator=(const WindowPresenter&) = delete;
+    WindowPicture(SDL_Renderer* renderer, Scaling mode);
+    ~WindowPicture();
+    WindowPicture(const WindowPicture&) = delete;
+    WindowPicture& operator=(const WindowPicture&) = delete;
 
     // Turns the frame's indices into colours in the picture texture.
     void upload(const pc::Frame& frame);
     // Draws the last uploaded frame to fit the renderer's output (without
     // presenting it).
     void draw();
+    // The renderer lost what its target textures held (SDL_RENDER_TARGETS_RESET).
+    void targets_lost() { magnified_stale_ = true; }
 
 private:
     void prepare_magnified(Size size);
@@ -37,9 +35,7 @@ private:
     SDL_Texture* picture_ = nullptr;
     SDL_Texture* magnified_ = nullptr;  // sharp: the whole-multiple picture
     Size magnified_size_;
-    std::array<uint8_t, 768> dac_{};
-    std::array<uint32_t, 256> colours_{};
-    bool colours_valid_ = false;
+    bool magnified_stale_ = true;  // a frame came since it was made
 };
 
 }  // namespace host

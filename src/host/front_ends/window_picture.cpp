@@ -1,9 +1,10 @@
-#include "window_presenter.h"
+// The window's picture: the frame uploaded once as colours, scaled by the
+// renderer in the way the chosen mode asks.
+#include "host/front_ends/window_picture.h"
 
-#include <cstring>
 #include <stdexcept>
 
-#include "png_writer.h"
+#include "host/outputs/dac_colours.h"
 
 namespace host {
 
@@ -22,7 +23,7 @@ SDL_Rect sdl_rect(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
 
 }  // namespace
 
-WindowPresenter::WindowPresenter(SDL_Renderer* renderer, Scaling mode) : renderer_(renderer), mode_(mode) {
+WindowPicture::WindowPicture(SDL_Renderer* renderer, Scaling mode) : renderer_(renderer), mode_(mode) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_, &info);
     // 0 means the renderer names no limit.
@@ -32,48 +33,44 @@ WindowPresenter::WindowPresenter(SDL_Renderer* renderer, Scaling mode) : rendere
                             mode_ == Scaling::smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
 }
 
-WindowPresenter::~WindowPresenter() {
+WindowPicture::~WindowPicture() {
     if (magnified_) SDL_DestroyTexture(magnified_);
     if (picture_) SDL_DestroyTexture(picture_);
 }
 
-void WindowPresenter::upload(const pc::Frame& frame) {
-    if (!colours_valid_ || frame.dac != dac_) {
-        dac_ = frame.dac;
-        const std::array<uint8_t, 768> rgb = widened_palette(frame.dac);
-        for (size_t i = 0; i < 256; ++i)
-            colours_[i] = 0xFF000000u | uint32_t(rgb[i * 3]) << 16 | uint32_t(rgb[i * 3 + 1]) << 8 | rgb[i * 3 + 2];
-        colours_valid_ = true;
-    }
+void WindowPicture::upload(const pc::Frame& frame) {
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(picture_, nullptr, &pixels, &pitch) != 0) return;
-    for (int y = 0; y < pc::Frame::kHeight; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch));
-        const uint8_t* src = frame.pixels.data() + size_t(y) * pc::Frame::kWidth;
-        for (int x = 0; x < pc::Frame::kWidth; ++x) row[x] = colours_[src[x]];
-    }
+    frame_to_argb32(frame, static_cast<uint8_t*>(pixels), size_t(pitch));
     SDL_UnlockTexture(picture_);
+    magnified_stale_ = true;
 }
 
-void WindowPresenter::prepare_magnified(Size size) {
+void WindowPicture::prepare_magnified(Size size) {
     if (magnified_ && magnified_size_ == size) return;
     if (magnified_) SDL_DestroyTexture(magnified_);
     magnified_ = nullptr;
     magnified_ = make_texture(renderer_, SDL_TEXTUREACCESS_TARGET, size, SDL_ScaleModeLinear);
     magnified_size_ = size;
+    magnified_stale_ = true;
 }
 
-void WindowPresenter::draw() {
+void WindowPicture::draw() {
     Size out;
     SDL_GetRendererOutputSize(renderer_, &out.w, &out.h);
     const PictureLayout layout = layout_picture(mode_, out, max_texture_);
     SDL_Texture* source = picture_;
     if (layout.magnified.w > 0) {
+        // The whole-multiple picture is made again only for a new frame or
+        // a new window size, not when the window merely needs repainting.
         prepare_magnified(layout.magnified);
-        SDL_SetRenderTarget(renderer_, magnified_);
-        SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
-        SDL_SetRenderTarget(renderer_, nullptr);
+        if (magnified_stale_) {
+            SDL_SetRenderTarget(renderer_, magnified_);
+            SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
+            SDL_SetRenderTarget(renderer_, nullptr);
+            magnified_stale_ = false;
+        }
         source = magnified_;
     }
     // Only the bars beside the picture need black: clearing the whole
