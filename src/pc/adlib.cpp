@@ -96,6 +96,7 @@ void Adlib::generate(int16_t* out, size_t frames) {
     while (frames > 0) {
         const size_t n = std::min(frames, kChunk);
         opl_->update(out, int(n));
+        output_stage_.apply(out, n);
         out += 2 * n;
         frames -= n;
     }

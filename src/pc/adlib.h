@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 
+#include "ac_coupling.h"
 #include "clock.h"
 
 class Copl;
@@ -43,7 +44,8 @@ public:
     void write_index(uint8_t index) { index_ = index; }
     void write_data(uint8_t value, dots now);
 
-    // Generates `frames` stereo samples of output into `out`.
+    // Generates `frames` stereo samples of the card's line output into
+    // `out` (the chip's output through the output stage).
     void generate(int16_t* out, size_t frames);
 
     // Every register write, in order, with its time (for captures).
@@ -63,6 +65,7 @@ private:
     void update_timers(dots now);
 
     std::unique_ptr<Copl> opl_;
+    AcCoupling output_stage_;
     uint8_t index_ = 0;
     Timer t1_, t2_;
 };

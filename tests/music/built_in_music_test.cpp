@@ -136,6 +136,19 @@ TEST(BuiltInModule, SoundsRightAndLoopsCleanly) {
         for (size_t j = i; j < i + kWindow; ++j) w += double(s[j]) * s[j];
         EXPECT_GT(dbfs(std::sqrt(w / kWindow)), -50.0) << "silence at " << double(i) / 49716 << " s";
     }
+    // No DC: the card's output stage takes off what the chip gives for a
+    // one-sided waveform (the sections with half-sine carriers sit about
+    // +700 above zero at the chip). Each second of the pass averages near
+    // zero; a second that begins such a section keeps part of the stage's
+    // settling (about 750 x 32 ms).
+    double whole = 0;
+    for (size_t i = 0; i + 49716 <= s.size(); i += 49716) {
+        double second = 0;
+        for (size_t j = i; j < i + 49716; ++j) second += s[j];
+        EXPECT_LT(std::abs(second / 49716), 40.0) << "DC offset in the second from " << double(i) / 49716 << " s";
+        whole += second;
+    }
+    EXPECT_LT(std::abs(whole / double(s.size())), 5.0) << "DC offset over the pass";
     // No click at the loop: within 10 ms of it no step between samples is
     // larger than the song's own steps (99.9th percentile).
     std::vector<int> steps;
