@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <iterator>
+#include <numbers>
 #include <numeric>
 
 #include "kit_runner.h"
 #include "module_builder.h"
 #include "music/kit/hsc_player.h"
 #include "music/music.h"
+#include "pc/ac_coupling.h"
 #include "pc/clock.h"
 
 namespace music_test {
@@ -132,14 +135,21 @@ TEST(KitStartStop, StopPutsBackExactlyTheSavedVectorAndSilencesEveryChannel) {
     }
     EXPECT_TRUE(std::any_of(w.begin(), w.end(), [](const Write& x) { return x.reg == 0xBD && x.value == 0; }));
 
-    // And it is heard: within 50 ms the card is quiet.
+    // And it is heard: within 50 ms the chip is quiet. The line output then
+    // carries only the output stage's capacitor letting go of whatever DC
+    // the music left, a plain exponential decay; a note still sounding
+    // stands out of it.
     audio.clear();
     kit.let_ticks_pass(2);
     ASSERT_GT(audio.size(), 2u * 4000);
-    const auto tail_peak = std::accumulate(audio.begin() + 2 * 2500, audio.end(), 0, [](int m, int16_t s) {
-        return std::max(m, std::abs(int(s)));
-    });
-    EXPECT_LT(tail_peak, 8);
+    const double pole = 1.0 - 2.0 * std::numbers::pi * pc::AcCoupling::kCornerHz / double(pc::kOplSampleHz);
+    long off_decay = 0;
+    for (size_t channel = 0; channel < 2; ++channel) {
+        double decay = audio[2 * 2500 + channel];
+        for (size_t i = 2 * 2500 + channel; i < audio.size(); i += 2, decay *= pole)
+            off_decay = std::max(off_decay, std::labs(long(audio[i]) - std::lround(decay)));
+    }
+    EXPECT_LT(off_decay, 8);
 
     // Stopping again does nothing.
     EXPECT_TRUE(kit.stop().empty());

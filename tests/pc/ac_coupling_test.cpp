@@ -13,12 +13,17 @@ namespace {
 
 constexpr size_t kRate = pc::kOplSampleHz;
 
-// `seconds` of a signal on both channels, through a fresh stage.
-std::vector<int16_t> filtered(double seconds, double (*signal)(double t)) {
+std::vector<int16_t> signal_samples(double seconds, double (*signal)(double t)) {
     std::vector<int16_t> s(2 * size_t(seconds * kRate));
     for (size_t i = 0; i < s.size() / 2; ++i) s[2 * i] = s[2 * i + 1] = int16_t(std::lround(signal(double(i) / kRate)));
+    return s;
+}
+
+// `seconds` of a signal on both channels, through a fresh stage, in uneven
+// pieces as the card generates them.
+std::vector<int16_t> filtered(double seconds, double (*signal)(double t)) {
+    std::vector<int16_t> s = signal_samples(seconds, signal);
     pc::AcCoupling stage;
-    // In uneven pieces, as the card generates them.
     for (size_t done = 0, piece = 1; done < s.size() / 2; done += piece, piece = piece * 3 % 997 + 1)
         stage.apply(s.data() + 2 * done, std::min(piece, s.size() / 2 - done));
     return s;
@@ -60,9 +65,12 @@ TEST(AcCoupling, TakesOffDcAndKeepsTheMusic) {
     EXPECT_EQ(*rising, INT16_MAX);
 }
 
-TEST(AcCoupling, GivesTheSameSamplesEveryTime) {
+TEST(AcCoupling, HowTheSoundIsCutIntoPiecesChangesNoSample) {
     auto signal = [](double t) { return 6000.0 + 8000.0 * std::sin(2 * std::numbers::pi * 220 * t); };
-    EXPECT_EQ(filtered(0.5, signal), filtered(0.5, signal));
+    std::vector<int16_t> whole = signal_samples(0.5, signal);
+    pc::AcCoupling stage;
+    stage.apply(whole.data(), whole.size() / 2);
+    EXPECT_EQ(filtered(0.5, signal), whole);
 }
 
 }  // namespace
