@@ -52,10 +52,13 @@ public:
         if (raw_) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
     }
 
-    void enter() {
+    // Takes the terminal over; `note` (if any) is printed first, so it stays
+    // on the terminal's own screen, to be read when the intro has ended.
+    void enter(const std::string& note) {
         if (entered_) return;
         if (!::isatty(STDOUT_FILENO))
             throw HostError("--terminal needs a terminal on standard output", kUsageExit);
+        if (!note.empty()) report_error(note);
         if (::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved_) == 0) {
             termios raw = saved_;
             raw.c_lflag &= tcflag_t(~(ICANON | ECHO));  // keys one by one; Ctrl-C still signals
@@ -168,19 +171,20 @@ struct SdlAudioOnly {
 
 class TerminalPresenter : public Presenter {
 public:
-    explicit TerminalPresenter(SdlSound& sound) : sound_(sound) {}
+    TerminalPresenter(SdlSound& sound, std::string sound_note) : sound_(sound), sound_note_(std::move(sound_note)) {}
 
     bool sound_available() const override { return sound_.is_open(); }  // no audio device: no sound card
     void play(const int16_t* samples, size_t frames) override { sound_.queue(samples, frames); }
 
     void show(const pc::Frame& frame, uint64_t number) override {
-        screen_.enter();  // only now: the skip path prints to a plain terminal
+        screen_.enter(sound_note_);  // only now: the skip path prints to a plain terminal
         if (pacer_.frame_due(number)) screen_.draw(frame);
     }
     void read_keys(KeyQueue& keys) override { screen_.read_keys(keys); }
 
 private:
     SdlSound& sound_;
+    const std::string sound_note_;  // why the intro runs silent, if it does
     TerminalScreen screen_;
     FramePacer pacer_;
 };
@@ -190,11 +194,12 @@ private:
 int run_terminal(const Options& options) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SdlAudioOnly audio;
+    std::string sound_note;
     if (options.sound) {
         const std::string no_sound = audio.sound.open();
-        if (!no_sound.empty()) report_error("no audio device (" + no_sound + "); the intro runs silent");
+        if (!no_sound.empty()) sound_note = "no audio device (" + no_sound + "); the intro runs silent";
     }
-    TerminalPresenter presenter(audio.sound);
+    TerminalPresenter presenter(audio.sound, std::move(sound_note));
     return run_session(options, presenter, file_outputs).exit_code;
 }
 
