@@ -109,20 +109,28 @@ retrace_dos_link(retrace ${RETRACE_EXE} ${RETRACE_DOS_SRC}/retrace.ld
   ${start_objects} ${door_objects} ${program_objects})
 add_custom_target(retrace_exe ALL DEPENDS ${RETRACE_EXE})
 
-# The diagnostic build: the same program with a door that counts.  The door's
-# port reads are inline, so the program is compiled again for it.
-retrace_dos_compile(diag_door_objects diag "-DRETRACE_DIAG;-DRETRACE_DIAG_OPERATIONS"
-  ${RETRACE_DOS_DOOR_SOURCES} ${RETRACE_DOS_SRC}/diag.cpp)
+# The diagnostic builds: the same program with a door that counts.  The door's
+# port reads are inline, so the program is compiled again for them.
+# RETRDIAG.EXE counts passes against retraces and nothing else, so that its
+# loop costs what the product's does; RETRTIME.EXE also times each per-frame
+# operation (the frame loop's calls go through diag.cpp), which adds PIT reads
+# to every pass: its pass counts are not the product's.
+retrace_dos_compile(diag_door_objects diag "-DRETRACE_DIAG" ${RETRACE_DOS_DOOR_SOURCES})
+retrace_dos_compile(diag_count_objects diag "-DRETRACE_DIAG" ${RETRACE_DOS_SRC}/diag.cpp)
+retrace_dos_compile(diag_time_objects diagtime "-DRETRACE_DIAG;-DRETRACE_DIAG_OPERATIONS"
+  ${RETRACE_DOS_SRC}/diag.cpp)
 retrace_dos_compile(diag_program_objects diag "-DRETRACE_DIAG" ${RETRACE_PROGRAM_SOURCES})
 set(RETRDIAG_EXE ${RETRACE_DOS_DIR}/RETRDIAG.EXE)
-# Each per-frame operation is timed: the frame loop's calls go through diag.cpp.
+retrace_dos_link(retrdiag ${RETRDIAG_EXE} ${RETRACE_DOS_SRC}/retrace.ld
+  ${start_objects} ${diag_door_objects} ${diag_count_objects} ${diag_program_objects})
+set(RETRTIME_EXE ${RETRACE_DOS_DIR}/RETRTIME.EXE)
 set(RETRACE_DOS_EXTRA_LD_FLAGS)
 foreach(symbol _Z21fade_scroller_coloursv _Z13cycle_coloursv _Z16step_raster_linev
     _Z16step_text_writerv _Z9draw_dotsv _Z13step_scrollerv _Z9move_dotsv _Z11step_bouncev
     _Z10music_pollv)
   list(APPEND RETRACE_DOS_EXTRA_LD_FLAGS --wrap=${symbol})
 endforeach()
-retrace_dos_link(retrdiag ${RETRDIAG_EXE} ${RETRACE_DOS_SRC}/retrace.ld
-  ${start_objects} ${diag_door_objects} ${diag_program_objects})
+retrace_dos_link(retrtime ${RETRTIME_EXE} ${RETRACE_DOS_SRC}/retrace.ld
+  ${start_objects} ${diag_door_objects} ${diag_time_objects} ${diag_program_objects})
 set(RETRACE_DOS_EXTRA_LD_FLAGS)
-add_custom_target(retrdiag_exe ALL DEPENDS ${RETRDIAG_EXE})
+add_custom_target(retrdiag_exe ALL DEPENDS ${RETRDIAG_EXE} ${RETRTIME_EXE})

@@ -10,7 +10,6 @@ uint16_t scroll_position;
 uint8_t scroll_speed;
 uint8_t saved_scroll_speed;
 uint8_t scroll_pause_count;
-uint8_t frames_per_glyph;
 uint8_t glyph_frame_count;
 uint8_t scroll_direction;
 
@@ -49,23 +48,6 @@ constexpr uint8_t kFramesPerGlyph[kFastestScrollSpeed + 1] = {0, 16, 8, 4};
 // The window split into the four planes, 16 rows of 80 bytes each, for one
 // block copy per plane.
 uint8_t PlaneRows[kPlanes][kPlaneBytes];
-
-// Text going left moves every unit one unit toward lower addresses (an
-// ascending move); text going right moves them toward higher ones (a
-// descending move, from the last unit down), so each unit is read before it
-// is overwritten. The unit at the far end takes no new value: the entry
-// margin's bytes there belong to the next fetch.
-template <hw::block_unit Unit>
-void move_scroll_buffer() {
-    constexpr uint16_t width = uint16_t(Unit);
-    constexpr uint16_t moves = kScrollBufferBytes / width - 1;
-    uint8_t* bytes = &ScrollBuffer[0][0];
-    if (scroll_direction == kScrollTowardLeft) {
-        hw::move_block(bytes, bytes + width, moves, Unit);
-    } else {
-        hw::move_block(bytes + width, bytes, moves, Unit);
-    }
-}
 
 // The next byte of the text. A text without an end code ends where the file
 // does, as if a NUL followed it.
@@ -128,17 +110,28 @@ void clear_scroll_buffer() {
     for (uint16_t i = 0; i < kScrollBufferBytes; ++i) p[i] = kScrollerColourIndex;
 }
 
+// The buffer moves as one flat block of 5632 - N bytes, N toward lower
+// addresses for text going left (an ascending move) or toward higher ones for
+// text going right (a descending move, from the top down), so each unit is
+// read before it is overwritten, whatever its width against N. It moves in
+// double words at every distance, the bytes left over by themselves: REP
+// MOVSD moves four bytes a step where REP MOVSB moves one (a 386SX still
+// fetches a double word in two bus cycles). The N bytes at the far end take
+// no new value: the entry margin's bytes there belong to the next fetch, and
+// the columns entering at the margin's outer edge take bytes of the
+// neighbouring row, which that fetch overwrites before they can reach the
+// window.
 void shift_scroll_buffer(uint8_t distance) {
-    // The buffer moves as one flat block, in units as wide as the distance:
-    // the columns entering at the outer edge of the entry margin take bytes
-    // of the neighbouring row, which the next fetch overwrites before they
-    // can reach the window.
-    if (distance == 4) {
-        move_scroll_buffer<hw::block_unit::dword>();
-    } else if (distance == 2) {
-        move_scroll_buffer<hw::block_unit::word>();
+    const uint16_t bytes = uint16_t(kScrollBufferBytes - distance);
+    const uint16_t dwords = bytes / 4;
+    const uint16_t rest = bytes % 4;
+    uint8_t* flat = &ScrollBuffer[0][0];
+    if (scroll_direction == kScrollTowardLeft) {
+        hw::move_block(flat, flat + distance, dwords, hw::block_unit::dword);
+        hw::move_block(flat + 4 * dwords, flat + 4 * dwords + distance, rest, hw::block_unit::byte);
     } else {
-        move_scroll_buffer<hw::block_unit::byte>();
+        hw::move_block(flat + distance + rest, flat + rest, dwords, hw::block_unit::dword);
+        hw::move_block(flat + distance, flat, rest, hw::block_unit::byte);
     }
 }
 
@@ -205,7 +198,8 @@ void step_scroller() {
         }
     } else {
         const uint8_t speed = scroll_speed > kFastestScrollSpeed ? kFastestScrollSpeed : scroll_speed;
-        frames_per_glyph = kFramesPerGlyph[speed];
+        // Read only in a moving frame, which sets it first.
+        const uint8_t frames_per_glyph = kFramesPerGlyph[speed];
         shift_scroll_buffer(kShiftDistance[speed]);
         if (++glyph_frame_count == frames_per_glyph) fetch_glyph();
     }

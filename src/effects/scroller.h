@@ -32,7 +32,6 @@ extern uint16_t scroll_position;
 extern uint8_t scroll_speed;
 extern uint8_t saved_scroll_speed;
 extern uint8_t scroll_pause_count;
-extern uint8_t frames_per_glyph;
 extern uint8_t glyph_frame_count;
 extern uint8_t scroll_direction;
 

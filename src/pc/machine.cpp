@@ -75,6 +75,7 @@ uint8_t Machine::in8(uint16_t port) {
     }
     if (is_vga_port(port)) return vga.in8(port, now_);
     if (port == Pic::kCommandPort || port == Pic::kMaskPort) return pic.in8(port);
+    if (port == Pit::kChannel0Port) return pit.in8(now_);
     if (port == KeyboardController::kDataPort || port == KeyboardController::kStatusPort)
         return keyboard.in8(port);
     if (adlib_ && port == Adlib::kIndexPort) {
@@ -95,6 +96,8 @@ void Machine::out8(uint16_t port, uint8_t value) {
     } else if (port == Pic::kCommandPort || port == Pic::kMaskPort) {
         pic.out8(port, value);
         deliver_interrupts();  // an unmask or an EOI may let a request through
+    } else if (port == Pit::kControlPort) {
+        pit.write_control(value, now_);
     } else if (adlib_ && port == Adlib::kIndexPort) {
         adlib_->write_index(value);
     } else if (adlib_ && port == Adlib::kDataPort) {

@@ -20,6 +20,7 @@
 #include "clock.h"
 #include "keyboard.h"
 #include "pic.h"
+#include "pit.h"
 #include "vga.h"
 #include "../platform/hw.h"
 
@@ -95,6 +96,7 @@ public:
     // ------------------------------------------------------------- devices
     Vga vga;
     Pic pic;
+    Pit pit;
     KeyboardController keyboard;
     Adlib* adlib() { return adlib_.get(); }
     uint64_t bios_ticks() const { return bios_ticks_; }

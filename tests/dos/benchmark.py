@@ -1,36 +1,55 @@
 """Speed of the frame loop in DOSBox (a benchmark, not a test).
 
-RETRDIAG.EXE (the program with a counting door) runs at several fixed cycle
-values; each run lasts a while, the space bar ends it, and the program's
-report (passes of the frame loop against vertical retraces, timed with the
-PIT) is printed as a table.  At N cycles DOSBox executes about N
-instructions per emulated millisecond.
+RETRDIAG.EXE (the program with a door that counts passes of the frame loop
+against vertical retraces, timed with the PIT, and touches nothing else) runs
+at several fixed cycle values, with an AdLib card and without one.  Each run
+lasts at least RETRACE_BENCH_SECONDS of the intro (150 by default: the
+heaviest music rows come from 26.6 s on), then the space bar ends it and the
+report is printed as a table.  At N cycles DOSBox executes about N
+instructions per emulated millisecond; with cycles=fixed the counts do not
+depend on the host's load, so the runs go side by side, each DOSBox a window
+of its own on the one X server.
+
+RETRACE_BENCH_TIMED=1 runs RETRTIME.EXE instead, which also times each
+per-frame operation (its PIT reads make every pass longer than the
+product's), and adds a table of the operations' costs.
 """
 
 import os
 import sys
+import threading
 import time
 
 import dosbox
 
-CYCLES = [int(c) for c in os.environ.get("RETRACE_BENCH_CYCLES", "2200,4300,6075,12000").split(",")]
-RUN_SECONDS = int(os.environ.get("RETRACE_BENCH_SECONDS", "20"))
+CYCLES = [int(c) for c in os.environ.get(
+    "RETRACE_BENCH_CYCLES", "1800,2000,2200,3000,4300,6075,12000").split(",")]
+CARDS = [c for c in os.environ.get("RETRACE_BENCH_CARDS", "card,none").split(",")]
+RUN_SECONDS = int(os.environ.get("RETRACE_BENCH_SECONDS", "150"))
+PARALLEL = int(os.environ.get("RETRACE_BENCH_PARALLEL", "14"))
+TIMED = os.environ.get("RETRACE_BENCH_TIMED", "") == "1"
 PIT_HZ = 1193182.0
 FRAME_MS = 14.268
+FRAME_HZ = 70.086
+# DOSBox needs a few seconds from STARTED.TXT to the intro's first frame.
+START_MARGIN = 5
 OPERATIONS = ["fade_scroller_colours", "cycle_colours", "step_raster_line", "step_text_writer",
               "draw_dots", "step_scroller", "move_dots", "step_bounce", "music_poll"]
+SOUND = {"card": dosbox.ADLIB, "none": dosbox.NO_CARD}
 
 
-def measure(args, cycles):
-    s = dosbox.Session(args, "bench-%d" % cycles, cycles=cycles, programs=(args.diag,))
-    s.start(["ECHO started > STARTED.TXT", "RETRDIAG > DIAG.TXT", "ECHO done > DONE.TXT"])
-    s.wait_for_file("STARTED.TXT", 30)
-    time.sleep(RUN_SECONDS)
-    deadline = time.time() + 60
+def measure(args, program, cycles, card):
+    name = "bench-%d-%s" % (cycles, card)
+    s = dosbox.Session(args, name, cycles=cycles, sound=SOUND[card], programs=(program,))
+    exe = os.path.splitext(os.path.basename(program))[0].upper()
+    s.start(["ECHO started > STARTED.TXT", "%s > DIAG.TXT" % exe, "ECHO done > DONE.TXT"])
+    s.wait_for_file("STARTED.TXT", 60)
+    time.sleep(RUN_SECONDS + START_MARGIN)
+    deadline = time.time() + 90
     while s.read("DONE.TXT") is None:
         if time.time() > deadline:
             s.kill()
-            raise dosbox.Failure("RETRDIAG did not end at %d cycles" % cycles)
+            raise dosbox.Failure("%s did not end at %d cycles (%s)" % (exe, cycles, card))
         s.key("space")
         time.sleep(1.0)
     s.wait(30)
@@ -38,38 +57,86 @@ def measure(args, cycles):
     return dict(zip(words[0::2], words[1::2]))
 
 
-def main():
-    args = dosbox.arguments()
-    if not args.diag:
-        print("--diag RETRDIAG.EXE is needed")
-        return 2
-    rows = []
-    for cycles in CYCLES:
-        r = measure(args, cycles)
-        rows.append((cycles, r))
-        print(cycles, r, flush=True)
+def run_all(args, program):
+    jobs = [(cycles, card) for cycles in CYCLES for card in CARDS]
+    results, errors = {}, []
+    pending = list(jobs)
+    lock = threading.Lock()
+
+    def worker():
+        while True:
+            with lock:
+                if not pending:
+                    return
+                cycles, card = pending.pop(0)
+            try:
+                r = measure(args, program, cycles, card)
+            except dosbox.Failure as e:
+                with lock:
+                    errors.append(str(e))
+                continue
+            with lock:
+                results[(cycles, card)] = r
+                print(cycles, card, r, flush=True)
+
+    threads = [threading.Thread(target=worker) for _ in range(max(1, min(PARALLEL, len(jobs))))]
+    for t in threads:
+        t.start()
+        time.sleep(1.0)  # one DOSBox window at a time appears
+    for t in threads:
+        t.join()
+    return jobs, results, errors
+
+
+def print_table(jobs, results):
     print()
-    print("| cycles (fixed) | passes | retraces | passes per retrace | slow passes | longest pass (retraces) | busy average | busy longest |")
-    print("|---:|---:|---:|---:|---:|---:|---:|---:|")
-    for cycles, r in rows:
+    print("| cycles (fixed) | card | seconds | passes | retraces | passes per retrace "
+          "| passes over a retrace | longest pass | busy average |")
+    print("|---:|---|---:|---:|---:|---:|---:|---:|---:|")
+    for cycles, card in jobs:
+        r = results.get((cycles, card))
+        if r is None:
+            print("| %d | %s | failed | | | | | | |" % (cycles, card))
+            continue
         passes, retraces = int(r.get("passes", 0)), int(r.get("retraces", 0))
-        ratio = "%.3f" % (passes / retraces) if retraces else "-"
-        print("| %d | %d | %d | %s | %s | %s | %s%% | %s%% |" % (
-            cycles, passes, retraces, ratio, r.get("slow-passes"), r.get("longest"),
-            r.get("busy-average%"), r.get("busy-longest%")))
+        ratio = "%.4f" % (passes / retraces) if retraces else "-"
+        print("| %d | %s | %.0f | %d | %d | %s | %s | %s%% of a frame | %s%% |" % (
+            cycles, "AdLib" if card == "card" else "none", retraces / FRAME_HZ, passes,
+            retraces, ratio, r.get("slow-passes"), r.get("busy-longest%"),
+            r.get("busy-average%")))
+
+
+def print_operations(jobs, results):
     print()
     print("Average time per call of each operation, in instructions (PIT time x cycles):")
     print()
-    print("| operation | " + " | ".join("%d" % c for c, _ in rows) + " |")
-    print("|---|" + "---:|" * len(rows))
+    done = [(j, results[j]) for j in jobs if j in results]
+    print("| operation | " + " | ".join("%d %s" % j for j, _ in done) + " |")
+    print("|---|" + "---:|" * len(done))
     for name in OPERATIONS:
-        cells = []
-        for cycles, r in rows:
-            counts = int(r.get(name, 0))
-            cells.append("%d" % (counts / PIT_HZ * 1000 * cycles))
+        cells = ["%d" % (int(r.get(name, 0)) / PIT_HZ * 1000 * c) for (c, _), r in done]
         print("| %s | %s |" % (name, " | ".join(cells)))
-    print("| (one frame) | " + " | ".join("%d" % (FRAME_MS * c) for c, _ in rows) + " |")
-    return 0
+    print("| (one frame) | " + " | ".join("%d" % (FRAME_MS * c) for (c, _), _ in done) + " |")
+
+
+def main():
+    args = dosbox.arguments(lambda p: p.add_argument("--timed", help="RETRTIME.EXE"))
+    program = args.timed if TIMED else args.diag
+    if not program:
+        print("--diag RETRDIAG.EXE (or --timed RETRTIME.EXE with RETRACE_BENCH_TIMED=1) is needed")
+        return 2
+    jobs, results, errors = run_all(args, program)
+    print_table(jobs, results)
+    if TIMED:
+        print_operations(jobs, results)
+    for e in errors:
+        print("FAILED:", e)
+    short = [j for j in jobs if j in results
+             and int(results[j].get("retraces", 0)) < RUN_SECONDS * FRAME_HZ]
+    for cycles, card in short:
+        print("SHORT: %d %s ran less than %d s of the intro (DOSBox fell behind real time)"
+              % (cycles, card, RUN_SECONDS))
+    return 1 if errors or short else 0
 
 
 if __name__ == "__main__":

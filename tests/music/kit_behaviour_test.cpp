@@ -9,10 +9,12 @@
 #include <iterator>
 #include <numbers>
 #include <numeric>
+#include <tuple>
 
 #include "kit_runner.h"
 #include "module_builder.h"
 #include "music/kit/hsc_player.h"
+#include "music/kit/opl.h"
 #include "music/music.h"
 #include "pc/ac_coupling.h"
 #include "pc/clock.h"
@@ -98,6 +100,62 @@ TEST(KitDetection, TheCardAt388hAnswersOnTheLastProbe) {
         EXPECT_EQ(writes[i].value, expected[i][1]) << i;
     }
     EXPECT_GT(double(writes[4].when - writes[3].when), 0.9 * double(pc::kDotsPerFrame));
+}
+
+// The wait after each register write, from the time a status read takes:
+// the fewest reads that last the chip's time (3.3 us after the index, 23 us
+// after the data) with a quarter to spare, within 1 and the counts for a read
+// of about 1 us (6 and 35).
+TEST(KitWriteWait, FewestReadsThatLastTheChipsTimeWithAQuarterToSpare) {
+    struct Case {
+        double read_ns;  // one status read
+        const char* machine;
+    };
+    constexpr double kPitNs = 1e9 / 1193182.0;
+    for (const Case c : {Case{1000, "an ISA card on a 386"}, Case{2700, "DOSBox at 2,200 cycles"},
+                         Case{600, "a fast bus"}, Case{330, "a read of a third of a microsecond"},
+                         Case{9000, "slow reads"}, Case{40000, "a read longer than both waits"}}) {
+        const uint16_t clocks = uint16_t(std::lround(c.read_ns * kit::kTimedReads / kPitNs));
+        kit::set_write_wait(clocks);
+        const double read_ns = clocks * kPitNs / kit::kTimedReads;  // as measured
+        for (auto [reads, wait_ns, most] : {std::tuple{kit::reads_after_index, 3300.0, 6},
+                                            std::tuple{kit::reads_after_data, 23000.0, 35}}) {
+            const double needed = 1.25 * wait_ns;
+            EXPECT_GE(reads, 1) << c.machine;
+            EXPECT_LE(reads, most) << c.machine;
+            if (reads < most) {
+                EXPECT_GE(reads * read_ns, needed) << c.machine << " " << wait_ns;
+            }
+            if (reads > 1) {
+                EXPECT_LT((reads - 1) * read_ns, needed) << c.machine << " " << wait_ns;
+            }
+        }
+    }
+    // About today's counts on the ISA bus, far fewer in the emulator.
+    kit::set_write_wait(uint16_t(std::lround(1000 * kit::kTimedReads / kPitNs)));
+    EXPECT_EQ(kit::reads_after_index, 5);
+    EXPECT_EQ(kit::reads_after_data, 29);
+    kit::set_write_wait(uint16_t(std::lround(2700 * kit::kTimedReads / kPitNs)));
+    EXPECT_EQ(kit::reads_after_index, 2);
+    EXPECT_EQ(kit::reads_after_data, 11);
+    kit::set_write_wait(0);
+}
+
+TEST(KitWriteWait, AReadTooShortToTimeKeepsTheLongestWait) {
+    kit::set_write_wait(200);
+    kit::set_write_wait(0);
+    EXPECT_EQ(kit::reads_after_index, kit::kMostReadsAfterIndex);
+    EXPECT_EQ(kit::reads_after_data, kit::kMostReadsAfterData);
+    // The emulated card answers a status read at once, as an emulator
+    // without bus timing does: the detection finds no time to count on.
+    KitRun kit(true);
+    kit::set_write_wait(200);
+    hw::regs r{};
+    r.set_ah(kit::kDetect);
+    hsc_player(r);
+    ASSERT_FALSE(r.carry);
+    EXPECT_EQ(kit::reads_after_index, kit::kMostReadsAfterIndex);
+    EXPECT_EQ(kit::reads_after_data, kit::kMostReadsAfterData);
 }
 
 TEST(KitStartStop, StopPutsBackExactlyTheSavedVectorAndSilencesEveryChannel) {

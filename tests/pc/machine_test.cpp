@@ -302,6 +302,37 @@ ProbeResult probe(pc::Machine& m, uint16_t base) {
     return {before, after};
 }
 
+// Channel 0 as the BIOS leaves it (mode 3, divisor 65,536): read through the
+// counter latch, the count falls by two per PIT clock and is 0 at each BIOS
+// tick; the latch holds its value until both bytes are read.
+TEST(Pit, LatchedCountFallsByTwoPerClockAndHoldsUntilRead) {
+    pc::Machine m(with_card(false));
+    auto latched = [&m] {
+        m.out8(0x43, 0x00);
+        const uint8_t low = m.in8(0x40);
+        return uint16_t(low | m.in8(0x40) << 8);
+    };
+    m.advance_to(pc::bios_tick_time(3));
+    EXPECT_EQ(latched(), 0);
+    // 1,000 PIT clocks later (838 us).
+    const pc::dots later = pc::bios_tick_time(3) + (1000 * pc::kDotClockHz + pc::kPitHz - 1) / pc::kPitHz;
+    m.advance_to(later);
+    const uint16_t count = latched();
+    EXPECT_NEAR(count, 0x10000 - 2000, 2);
+    EXPECT_EQ(count % 2, 0);
+    // Half a period on, the count has come round once: 65,536 counts.
+    m.advance_to(later + pc::bios_tick_time(1) / 2);
+    EXPECT_NEAR(latched(), count, 2);
+    // A latched value stays while time goes on, until its high byte is read.
+    m.out8(0x43, 0x00);
+    const uint8_t low = m.in8(0x40);
+    m.advance_to(m.now() + pc::microseconds(500));
+    m.out8(0x43, 0x00);  // a second latch before the first is read: ignored
+    const uint16_t held = uint16_t(low | m.in8(0x40) << 8);
+    EXPECT_NEAR(held, count, 2);
+    EXPECT_NEAR(latched(), held - 2 * 597, 2);  // 500 us is 597 clocks
+}
+
 TEST(Adlib, TimerTestAnswersAt388Only) {
     struct Case {
         bool card;

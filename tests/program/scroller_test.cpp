@@ -52,7 +52,6 @@ protected:
         scroll_direction = 1;
         saved_scroll_speed = 0;
         scroll_pause_count = 0;
-        frames_per_glyph = 0;
         scroller_colour_set = 2;
         clear_scroll_buffer();
     }
@@ -342,7 +341,7 @@ TEST_F(Scroller, SpeedChangesKeepTheSpacing) {
     for (const Check& c : checks) {
         if (c.frame == 44) {
             step_to(41);
-            EXPECT_EQ(frames_per_glyph, 4);
+            EXPECT_EQ(scroll_speed, 3);
             for (int j = 0; j < 4; ++j) EXPECT_TRUE(column_at(316 + j, 'c', j)) << j;
         }
         step_to(c.frame);

@@ -1,7 +1,8 @@
 // The AdLib card as the kit reaches it: a YM3812 behind an index/status port
 // (base) and a data port (base + 1). Every register write waits as a real
-// YM3812 needs, counted in status reads, which take about 1 us each on the
-// ISA bus whatever the processor's speed.
+// YM3812 needs, 3.3 us after the index and 23 us after the data, counted in
+// status reads; the detection times a read on this machine (about 1 us on the
+// ISA bus, less in an emulator) and sets the counts from it.
 #pragma once
 
 #include <stdint.h>
@@ -14,6 +15,23 @@ extern uint16_t card_base;
 
 uint8_t card_status();
 void card_write(uint8_t reg, uint8_t value);
+
+// Status reads after an index write and after a data write. Until a read has
+// been timed they are the most the kit ever waits: the counts for a read of
+// about 1 us.
+extern uint8_t reads_after_index;
+extern uint8_t reads_after_data;
+constexpr uint8_t kMostReadsAfterIndex = 6;
+constexpr uint8_t kMostReadsAfterData = 35;
+
+// How many status reads one timing sample takes.
+constexpr uint16_t kTimedReads = 200;
+// Sets both counts from the PIT clocks (1 / 1,193,182 s) that kTimedReads
+// status reads took: the fewest reads that last the chip's time with a
+// quarter to spare, at least 1 and at most the counts above. A sample too
+// short to measure (0 clocks) tells nothing about the time a read takes, and
+// leaves the most.
+void set_write_wait(uint16_t clocks);
 
 // Register groups of the YM3812. A channel's operators are two slots of the
 // operator registers; the per-channel registers add the channel number.

@@ -1,7 +1,9 @@
 // Pass counting for RETRDIAG.EXE.
 //
 // A pass of the frame loop begins where wait_retrace sees Input Status 1 bit 3
-// go from 0 to 1, and ends with the read of the keyboard port 60h.  The time
+// go from 0 to 1, and ends with the read of the keyboard port 60h; the read
+// that finds the space bar's make code ends the counting, so the shutdown
+// (the card's silencing, the last retrace wait) is no pass.  The time
 // of each retrace start is taken from the PIT: channel 0 runs in mode 2 (rate
 // generator) with the BIOS divisor 65536, so the IRQ 0 rate is unchanged and
 // the counter falls by one per 1/1,193,182 s; with the BIOS tick count at
@@ -10,8 +12,11 @@
 // retraces the pass took.  The link wraps each per-frame operation (ld
 // --wrap) so that its time is summed as well.  At DOS function 4Ch the counts
 // are printed: for each operation its average time per call in PIT counts
-// (0.838 us each).
+// (0.838 us each).  Only the reads of Input Status 1 and port 60h come here
+// (diag::watched): the card's status reads cost what they cost in the product.
 #include "diag.h"
+
+#include "../../music/kit/opl.h"
 
 namespace {
 
@@ -26,6 +31,7 @@ constexpr uint8_t kIrq0 = 0x01;
 constexpr uint16_t kInputStatus1 = 0x3DA;
 constexpr uint8_t kVerticalRetrace = 0x08;
 constexpr uint16_t kKeyboardData = 0x60;
+constexpr uint8_t kSpaceMakeCode = 0x39;
 constexpr uint8_t kDosInterrupt = 0x21;
 constexpr uint8_t kDosTerminate = 0x4C;
 constexpr uint8_t kDosPrintString = 0x09;
@@ -37,6 +43,7 @@ constexpr uint32_t kFramePeriod = 17025;
 bool clock_running;
 bool previous_in_retrace = true;
 bool counting;
+bool finished;  // the space bar was read: nothing more is counted
 bool have_edge;
 uint32_t last_edge;
 uint32_t passes;
@@ -45,6 +52,7 @@ uint32_t slow_passes;
 uint32_t longest_pass;  // in retraces
 uint32_t busy_total;    // PIT counts from retrace start to the exit test
 uint32_t busy_longest;
+uint32_t busy_longest_pass;  // which pass, counted from 1
 uint32_t busy_samples;
 
 void start_clock() {
@@ -72,6 +80,7 @@ uint32_t now() {
 }
 
 void retrace_started() {
+    if (finished) return;
     const uint32_t t = now();
     if (counting && have_edge) {
         const uint32_t frames = (t - last_edge + kFramePeriod / 2) / kFramePeriod;
@@ -84,15 +93,20 @@ void retrace_started() {
     have_edge = true;
 }
 
-void pass_ended() {
+void pass_ended(uint8_t key) {
+    if (finished) return;
+    if (key == kSpaceMakeCode) finished = true;
     counting = true;
     const uint32_t busy = now() - last_edge;
     busy_total += busy;
     ++busy_samples;
-    if (busy > busy_longest) busy_longest = busy;
+    if (busy > busy_longest) {
+        busy_longest = busy;
+        busy_longest_pass = busy_samples;
+    }
 }
 
-char report[128];
+char report[192];
 uint8_t report_length;
 
 void print(const char* text_with_dollar);
@@ -111,6 +125,13 @@ void put_number(uint32_t v) {
     while (n) report[report_length++] = digits[--n];
 }
 
+// v / 10 with one decimal.
+void put_tenths(uint32_t v) {
+    put_number(v / 10);
+    report[report_length++] = '.';
+    report[report_length++] = char('0' + v % 10);
+}
+
 void print_report() {
     // One busy figure is the time from a retrace start to the exit test, in
     // hundredths of a frame.
@@ -126,7 +147,14 @@ void print_report() {
     put(" busy-average% ");
     put_number(busy_average);
     put(" busy-longest% ");
-    put_number(busy_longest * 100 / kFramePeriod);
+    put_tenths(busy_longest * 1000 / kFramePeriod);
+    put(" longest-at-pass ");
+    put_number(busy_longest_pass);
+    // The wait after each card write, in status reads, as the detection set it.
+    put(" reads-after-index ");
+    put_number(kit::reads_after_index);
+    put(" reads-after-data ");
+    put_number(kit::reads_after_data);
     put("\r\n$");
     print(report);
 }
@@ -203,7 +231,7 @@ void port_read(uint16_t port, uint8_t value) {
         if (in_retrace && !previous_in_retrace) retrace_started();
         previous_in_retrace = in_retrace;
     } else if (port == kKeyboardData && have_edge) {
-        pass_ended();
+        pass_ended(value);
     }
 }
 

@@ -55,7 +55,10 @@ inline uint8_t in8(uint16_t port) {
     uint8_t value;
     asm volatile("inb %1, %0" : "=a"(value) : "Nd"(port));
 #ifdef RETRACE_DIAG
-    ::diag::port_read(port, value);
+    // The diagnostic build watches only the frame loop's own reads, whose
+    // ports are constants: Input Status 1 and the keyboard. Reads through a
+    // variable port (the card's status) stay as cheap as in the product.
+    if (__builtin_constant_p(port) && ::diag::watched(port)) ::diag::port_read(port, value);
 #endif
     return value;
 }
