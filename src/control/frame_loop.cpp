@@ -49,14 +49,14 @@ void preset_effects() {
     scroll_position = 0;
     glyph_frame_count = 0;
     scroll_speed = 1;
-    scroll_direction = 1;  // toward the left
+    scroll_direction = scroll_direction_code::toward_left;
     start_address = 0;
     bounce_position = 0;
     cycle_position = 1;
-    cycle_direction = kCycleForward;
+    cycle_direction = cycle_direction_code::forward;
     scroller_colour_set = 2;
     fade_frame_count = 0;
-    writer_state = 0;
+    writer_state = writer_state_code::composing;
     page_position = 0;
     text_column = 0;
     text_line = 1;

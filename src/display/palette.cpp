@@ -15,7 +15,7 @@
 int16_t scroller_colour_set;
 uint8_t fade_frame_count;
 uint16_t cycle_position;
-uint8_t cycle_direction;
+cycle_direction_code cycle_direction;
 uint16_t cycle_frame_count;
 
 // Three repeats of a 42-colour rainbow (yellow -> magenta -> cyan -> yellow),
@@ -132,9 +132,9 @@ void cycle_colours() {
     send_dac_colours(kCycleColourIndex, CycleTable + cycle_position * 3, kCycleShownColours * 3);
     if (++cycle_frame_count == kCycleReverseFrames) {
         cycle_frame_count = 0;
-        cycle_direction = cycle_direction == kCycleForward ? kCycleBackward : kCycleForward;
+        cycle_direction = cycle_direction == cycle_direction_code::forward ? cycle_direction_code::backward : cycle_direction_code::forward;
     }
-    if (cycle_direction == kCycleForward) {
+    if (cycle_direction == cycle_direction_code::forward) {
         if (cycle_position == kCycleWrap) cycle_position = 0;
         ++cycle_position;
     } else {

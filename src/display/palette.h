@@ -16,11 +16,10 @@
 extern int16_t scroller_colour_set;
 extern uint8_t fade_frame_count;
 extern uint16_t cycle_position;
-extern uint8_t cycle_direction;  // kCycleForward or kCycleBackward
+// An 8-bit flag: forward moves cycle_position up.
+enum class cycle_direction_code : uint8_t { forward = 0, backward = 1 };
+extern cycle_direction_code cycle_direction;
 extern uint16_t cycle_frame_count;
-
-constexpr uint8_t kCycleForward = 0;
-constexpr uint8_t kCycleBackward = 1;
 
 // First DAC index of each range this file writes.
 constexpr uint8_t kScrollerColourIndex = 153;

@@ -29,7 +29,7 @@ uint16_t dot_y[kDotCount] = {
 };
 
 // (i mod 10) + 1.
-uint16_t dot_speed[kDotCount] = {
+const uint16_t dot_speed[kDotCount] = {
     1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
     1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
     1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
@@ -126,8 +126,12 @@ bool is_dot_colour(uint8_t b) {
     return b >= kDotColourIndex && b < kDotColourIndex + kDotColourCount;
 }
 
-// The body of plot_dot, inline in draw_dots' loops.
-[[gnu::always_inline]] inline void plot(uint16_t offset, uint16_t x, dot_plot_mode mode, uint8_t colour) {
+enum class dot_plot_mode : uint8_t { erase, draw };
+
+// One pixel of the field at plane offset `offset` (a row x 80) and x: erases a
+// dot colour there, or draws `colour` on a background byte. Inline in
+// draw_dots' loops.
+[[gnu::always_inline]] inline void plot_dot(uint16_t offset, uint16_t x, dot_plot_mode mode, uint8_t colour) {
     // An x of 320 or more runs past byte column 79 into the following rows.
     const uint16_t address = uint16_t(offset + x / kPixelsPerByteColumn);
     const uint16_t plane = x % kPixelsPerByteColumn;
@@ -142,7 +146,8 @@ bool is_dot_colour(uint8_t b) {
     }
 }
 
-// One step of one coordinate, wrapping at the edges of the field.
+// The four shifters' rule for one dot: one step of one coordinate, wrapping
+// at the edges of the field.
 uint16_t right_of(uint16_t x) { return x == kRightmostX ? 0 : uint16_t(x + 1); }
 uint16_t left_of(uint16_t x) { return x == 0 ? kRightmostX : uint16_t(x - 1); }
 uint16_t above(uint16_t y) { return y == kTopY ? kBottomY : uint16_t(y - 1); }
@@ -203,34 +208,6 @@ void advance_pattern() {
 
 constinit const DotPatternTable DotPattern = build_dot_pattern();
 
-void shift_dots_right() {
-    for (uint16_t i = 0; i < kDotCount; ++i) {
-        if (dot_countdown[i] != 0) continue;
-        dot_x[i] = right_of(dot_x[i]);
-    }
-}
-
-void shift_dots_left() {
-    for (uint16_t i = 0; i < kDotCount; ++i) {
-        if (dot_countdown[i] != 0) continue;
-        dot_x[i] = left_of(dot_x[i]);
-    }
-}
-
-void shift_dots_up() {
-    for (uint16_t i = 0; i < kDotCount; ++i) {
-        if (dot_countdown[i] != 0) continue;
-        dot_y[i] = above(dot_y[i]);
-    }
-}
-
-void shift_dots_down() {
-    for (uint16_t i = 0; i < kDotCount; ++i) {
-        if (dot_countdown[i] != 0) continue;
-        dot_y[i] = below(dot_y[i]);
-    }
-}
-
 void set_dot_colours() {
     send_dac_colours(kDotColourIndex, DotColours, sizeof DotColours);
     for (uint16_t i = 0; i < kDotCount; ++i) dot_countdown[i] = dot_speed[i];
@@ -250,18 +227,16 @@ void move_dots() {
     step_dots();
 }
 
-void plot_dot(uint16_t offset, uint16_t x, dot_plot_mode mode, uint8_t colour) { plot(offset, x, mode, colour); }
-
 void draw_dots() {
     hw::disable_interrupts();
     for (uint16_t i = 0; i < kDotCount; ++i) {
-        plot(dot_row_offset[i], dot_previous_x[i], dot_plot_mode::erase, 0);
+        plot_dot(dot_row_offset[i], dot_previous_x[i], dot_plot_mode::erase, 0);
     }
     for (uint16_t i = 0; i < kDotCount; ++i) {
         uint16_t row = dot_y[i] > kLastUpperY ? uint16_t(dot_y[i] - kLowerRowBias)
                                               : uint16_t(dot_y[i] + kUpperRowBias + previous_bounce);
         dot_row_offset[i] = uint16_t(row * vga::kRowBytes);
-        plot(dot_row_offset[i], dot_x[i], dot_plot_mode::draw, colour_of_speed(dot_speed[i]));
+        plot_dot(dot_row_offset[i], dot_x[i], dot_plot_mode::draw, colour_of_speed(dot_speed[i]));
     }
     hw::enable_interrupts();
 }

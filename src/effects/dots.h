@@ -17,7 +17,7 @@ constexpr uint8_t kDotColourIndex = 59;
 // Per-dot state; dot i is entry i of each array.
 extern uint16_t dot_x[kDotCount];           // pixels; 320 or more plots rows lower
 extern uint16_t dot_y[kDotCount];           // screen line, 15-359
-extern uint16_t dot_speed[kDotCount];       // 1-10, never changes
+extern const uint16_t dot_speed[kDotCount];  // 1-10, never changes
 extern uint16_t dot_countdown[kDotCount];   // the dot moves when this ends at 0
 extern uint16_t dot_previous_x[kDotCount];  // dot_x when last drawn
 extern uint16_t dot_row_offset[kDotCount];  // row x 80 of the row last drawn on
@@ -48,19 +48,7 @@ extern const DotPatternTable DotPattern;
 // load_palette_tables turns them into DAC values in place.
 extern uint8_t DotColours[kDotColourCount * 3];
 
-enum class dot_plot_mode : uint8_t { erase, draw };
-
 void set_dot_colours();
 void step_dots();
 void move_dots();
 void draw_dots();
-
-// The shifters of one step: each moves the dots whose countdown is 0.
-void shift_dots_right();
-void shift_dots_left();
-void shift_dots_up();
-void shift_dots_down();
-
-// One pixel of the field at plane offset `offset` (a row x 80) and x: erases a
-// dot colour there, or draws `colour` on a background byte.
-void plot_dot(uint16_t offset, uint16_t x, dot_plot_mode mode, uint8_t colour);

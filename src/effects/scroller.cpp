@@ -11,7 +11,7 @@ uint8_t scroll_speed;
 uint8_t saved_scroll_speed;
 uint8_t scroll_pause_count;
 uint8_t glyph_frame_count;
-uint8_t scroll_direction;
+scroll_direction_code scroll_direction;
 
 // Dword-aligned: the 4-pixel shift moves whole double words, the copy reads
 // whole words.
@@ -82,7 +82,7 @@ void fetch_glyph() {
         } else if (byte == kSpeedCode) {
             apply_speed(next_text_byte(text, size));
         } else if (byte == kDirectionCode) {
-            scroll_direction = uint8_t(next_text_byte(text, size) - kDigitZero);
+            scroll_direction = scroll_direction_code(next_text_byte(text, size) - kDigitZero);
         } else if (byte == kEndCode || byte == kEndByte) {
             scroll_position = 0;
             if (++wraps == kFetchWrapLimit) {
@@ -126,7 +126,7 @@ void shift_scroll_buffer(uint8_t distance) {
     const uint16_t dwords = bytes / 4;
     const uint16_t rest = bytes % 4;
     uint8_t* flat = &ScrollBuffer[0][0];
-    if (scroll_direction == kScrollTowardLeft) {
+    if (scroll_direction == scroll_direction_code::toward_left) {
         hw::move_block(flat, flat + distance, dwords, hw::block_unit::dword);
         hw::move_block(flat + 4 * dwords, flat + 4 * dwords + distance, rest, hw::block_unit::byte);
     } else {
@@ -141,7 +141,7 @@ void render_big_glyph(uint8_t text_byte) {
     const hw::far_ptr font = hw::blob_address(hw::blob::BigFont);
     uint16_t source = BigFontGlyphTable[i];
     const uint16_t column =
-        scroll_direction == kScrollTowardLeft ? kRightEntryColumn : kLeftEntryColumn;
+        scroll_direction == scroll_direction_code::toward_left ? kRightEntryColumn : kLeftEntryColumn;
     for (uint16_t r = 0; r < kBigFontGlyphSize; ++r) {
         uint8_t* cell = &ScrollBuffer[r][column];
         hw::far_copy_in(cell, font, source, kBigFontGlyphSize);

@@ -24,16 +24,16 @@ constexpr uint16_t kScrollerFirstRow = 216;
 constexpr uint8_t kScrollStopFrames = 120;
 // The fastest speed; a larger speed digit means this one.
 constexpr uint8_t kFastestScrollSpeed = 3;
-// scroll_direction value for text moving toward the left; any other value
-// moves it toward the right.
-constexpr uint8_t kScrollTowardLeft = 1;
+// 8 bits, set from the text's direction code: 1 moves the text toward the
+// left; any other value (the text uses 2) moves it toward the right.
+enum class scroll_direction_code : uint8_t { toward_left = 1, toward_right = 2 };
 
 extern uint16_t scroll_position;
 extern uint8_t scroll_speed;
 extern uint8_t saved_scroll_speed;
 extern uint8_t scroll_pause_count;
 extern uint8_t glyph_frame_count;
-extern uint8_t scroll_direction;
+extern scroll_direction_code scroll_direction;
 
 // Colour indices, row after row. The definition's alignment is repeated here:
 // a unit that sees only this declaration would otherwise assume the ABI's

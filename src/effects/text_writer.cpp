@@ -11,7 +11,7 @@
 
 uint8_t PageBuffer[kPageBufferBytes];
 
-uint8_t writer_state;
+writer_state_code writer_state;
 uint16_t page_position;
 uint16_t text_column;
 uint16_t text_line;
@@ -71,7 +71,7 @@ void compose() {
         c = hw::far_read8(text, page_position);
     }
     if (c == kTextEnd || c == kPageEnd) {
-        writer_state = kWipingOut;
+        writer_state = writer_state_code::wiping_out;
         // A page end goes on after the 'M'; the text's end starts it again.
         page_position = c == kTextEnd ? 0 : uint16_t(page_position + 1);
         text_column = 0;
@@ -97,7 +97,7 @@ void wipe_out() {
     ++even_line_column;
     --odd_line_column;
     if (even_line_column == kSweepSteps) {
-        writer_state = kWipingIn;
+        writer_state = writer_state_code::wiping_in;
         odd_line_column = 0;
         even_line_column = kFirstRevealColumn;
     }
@@ -111,7 +111,7 @@ void wipe_in() {
     ++odd_line_column;
     --even_line_column;
     if (odd_line_column == kSweepSteps) {
-        writer_state = kClearing;
+        writer_state = writer_state_code::clearing;
         text_line = 1;
         even_line_column = 0;
     }
@@ -121,7 +121,7 @@ void clear_buffer() {
     for (uint16_t line = 1; line <= kTextLines; ++line) clear_buffer_block(line, even_line_column);
     ++even_line_column;
     if (even_line_column == kSweepSteps) {
-        writer_state = kComposing;
+        writer_state = writer_state_code::composing;
         odd_line_column = kFirstRevealColumn;
         even_line_column = 0;
     }
@@ -192,10 +192,10 @@ void clear_buffer_block(uint16_t line, uint16_t byte_column) {
 void step_text_writer() {
     void (*step)() = nullptr;
     switch (writer_state) {
-    case kComposing: step = compose; break;
-    case kWipingOut: step = wipe_out; break;
-    case kWipingIn: step = wipe_in; break;
-    case kClearing: step = clear_buffer; break;
+    case writer_state_code::composing: step = compose; break;
+    case writer_state_code::wiping_out: step = wipe_out; break;
+    case writer_state_code::wiping_in: step = wipe_in; break;
+    case writer_state_code::clearing: step = clear_buffer; break;
     default: return;  // no such state: nothing to do
     }
     hw::disable_interrupts();

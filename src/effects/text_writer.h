@@ -19,13 +19,10 @@ constexpr uint16_t kPageBufferBytes = kBandBytes * kTextLines;  // 15,360
 // holds line L.
 extern uint8_t PageBuffer[kPageBufferBytes];
 
-// writer_state values.
-constexpr uint8_t kComposing = 0;
-constexpr uint8_t kWipingOut = 1;
-constexpr uint8_t kWipingIn = 2;
-constexpr uint8_t kClearing = 3;
+// The writer's state, 8 bits: what each frame's step does.
+enum class writer_state_code : uint8_t { composing = 0, wiping_out = 1, wiping_in = 2, clearing = 3 };
 
-extern uint8_t writer_state;
+extern writer_state_code writer_state;
 extern uint16_t page_position;
 extern uint16_t text_column;
 extern uint16_t text_line;         // 1-6

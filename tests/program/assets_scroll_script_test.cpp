@@ -45,10 +45,9 @@ protected:
         scroll_position = 0;
         glyph_frame_count = 0;
         scroll_speed = 1;
-        scroll_direction = 1;
+        scroll_direction = scroll_direction_code::toward_left;
         saved_scroll_speed = 0;
         scroll_pause_count = 0;
-        frames_per_glyph = 0;
         scroller_colour_set = 2;
         fade_frame_count = 0;
         clear_scroll_buffer();
@@ -72,7 +71,7 @@ TEST_F(ScrollScriptModel, FollowsTheScrollerFrameByFrame) {
             const Frame f = m.step();
             ASSERT_EQ(scroll_position, f.state.position) << "frame " << n;
             ASSERT_EQ(scroll_speed, f.state.speed) << "frame " << n;
-            ASSERT_EQ(scroll_direction == kScrollTowardLeft, f.state.direction == kScrollTowardLeft) << "frame " << n;
+            ASSERT_EQ(scroll_direction == scroll_direction_code::toward_left, f.state.direction == kTowardLeft) << "frame " << n;
             ASSERT_EQ(scroller_colour_set, f.state.colour_set) << "frame " << n;
             for (size_t k = 0; k < f.state.colours.size(); ++k)
                 ASSERT_EQ(scroller_colours[k], f.state.colours[k]) << "frame " << n << " colour byte " << k;

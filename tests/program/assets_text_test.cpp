@@ -210,7 +210,7 @@ class BuiltInPages : public ProgramTest {};
 
 TEST_F(BuiltInPages, KeepTheirMarginsAndCentreTheirCentredLines) {
     const std::vector<std::string> kinds = source_line_kinds();
-    writer_state = kComposing;
+    writer_state = writer_state_code::composing;
     page_position = 0;
     text_line = 1;
     text_column = 0;
@@ -219,8 +219,8 @@ TEST_F(BuiltInPages, KeepTheirMarginsAndCentreTheirCentredLines) {
     std::memset(PageBuffer, 0, sizeof PageBuffer);
     for (size_t page = 0; page < kinds.size(); ++page) {
         SCOPED_TRACE("page " + std::to_string(page + 1));
-        for (int n = 0; writer_state == kComposing && n < 2000; ++n) step_text_writer();
-        ASSERT_EQ(writer_state, kWipingOut) << "the page never ends";
+        for (int n = 0; writer_state == writer_state_code::composing && n < 2000; ++n) step_text_writer();
+        ASSERT_EQ(writer_state, writer_state_code::wiping_out) << "the page never ends";
         ASSERT_LE(kinds[page].size(), size_t(kTextLines));
         for (int line = 1; line <= int(kTextLines); ++line) {
             int left = -1, right = -1;
@@ -240,7 +240,7 @@ TEST_F(BuiltInPages, KeepTheirMarginsAndCentreTheirCentredLines) {
             }
         }
         // Wipe out, wipe in and clear: the buffer is empty for the next page.
-        for (int n = 0; writer_state != kComposing && n < 1000; ++n) step_text_writer();
+        for (int n = 0; writer_state != writer_state_code::composing && n < 1000; ++n) step_text_writer();
     }
     EXPECT_EQ(page_position, 0) << "the source's pages are all the text's pages";
 }

@@ -30,7 +30,6 @@ void restore(uint16_t (&a)[kDotCount], const Dots& d) { std::copy(d.begin(), d.e
 // runs; every test puts them back).
 const Dots kInitialX = copy_of(dot_x);
 const Dots kInitialY = copy_of(dot_y);
-const Dots kInitialSpeed = copy_of(dot_speed);
 // Stored 4-bit values; every whole run scales DotColours in place once more.
 const std::array<uint8_t, sizeof DotColours> kStoredColours = [] {
     std::array<uint8_t, sizeof DotColours> c;
@@ -44,7 +43,6 @@ protected:
         ProgramTest::SetUp();
         restore(dot_x, kInitialX);
         restore(dot_y, kInitialY);
-        restore(dot_speed, kInitialSpeed);
         restore(dot_previous_x, Dots{});
         restore(dot_row_offset, Dots{});
         previous_bounce = 0;
@@ -59,7 +57,6 @@ protected:
     void TearDown() override {
         restore(dot_x, kInitialX);
         restore(dot_y, kInitialY);
-        restore(dot_speed, kInitialSpeed);
         previous_bounce = 0;
         std::memcpy(DotColours, kStoredColours.data(), sizeof DotColours);
         ProgramTest::TearDown();
@@ -201,56 +198,61 @@ constexpr DirectionCase kDirections[] = {
     {6, -1, -1}, {7, 1, 1}, {8, -1, 1}, {0, 0, 0}, {9, 0, 0},
 };
 
+// Dots of speed 1 (0, 10, ... 50) move on every step: each of the step's
+// three countdown passes finds 0, reloads 1 and counts it down to 0 again.
+constexpr uint16_t kEveryStepDots[] = {0, 10, 20, 30, 40, 50};
+
 TEST_F(DotFieldTest, DirectionCodesRunTheirShifters) {
     for (const DirectionCase& d : kDirections) {
         SCOPED_TRACE(d.code);
         for (uint16_t i = 0; i < kDotCount; ++i) {
-            dot_speed[i] = 1;  // ends every step's countdown at 0
-            dot_countdown[i] = 1;
             dot_x[i] = 100;
             dot_y[i] = 100;
         }
         dot_direction = d.code;
         dot_step_count = 0;  // no change of direction in this step
         step_dots();
-        EXPECT_EQ(dot_x[0], 100 + d.dx);
-        EXPECT_EQ(dot_y[0], 100 + d.dy);
-        EXPECT_EQ(dot_x[58], 100 + d.dx);
-        EXPECT_EQ(dot_y[58], 100 + d.dy);
+        for (uint16_t i : kEveryStepDots) {
+            EXPECT_EQ(dot_x[i], 100 + d.dx) << "dot " << i;
+            EXPECT_EQ(dot_y[i], 100 + d.dy) << "dot " << i;
+        }
     }
 }
 
 TEST_F(DotFieldTest, ShiftersWrapAtTheEdges) {
-    std::fill(std::begin(dot_countdown), std::end(dot_countdown), 1);
-    dot_countdown[7] = 0;  // only dot 7 moves
-
     struct Wrap {
-        void (*shift)();
+        uint16_t direction;
         uint16_t x, y, x_after, y_after;
     };
     const Wrap wraps[] = {
-        {shift_dots_right, 319, 100, 0, 100},
-        {shift_dots_right, 318, 100, 319, 100},
-        {shift_dots_left, 0, 100, 319, 100},
-        {shift_dots_left, 1, 100, 0, 100},
-        {shift_dots_down, 50, 359, 50, 15},
-        {shift_dots_down, 50, 358, 50, 359},
+        {kDotsRight, 319, 100, 0, 100},
+        {kDotsRight, 318, 100, 319, 100},
+        {kDotsLeft, 0, 100, 319, 100},
+        {kDotsLeft, 1, 100, 0, 100},
+        {kDotsDown, 50, 359, 50, 15},
+        {kDotsDown, 50, 358, 50, 359},
         // The upward wrap lands on the bottom line the downward one keeps.
-        {shift_dots_up, 50, 15, 50, 359},
-        {shift_dots_up, 50, 16, 50, 15},
+        {kDotsUp, 50, 15, 50, 359},
+        {kDotsUp, 50, 16, 50, 15},
+        {kDotsDownRight, 319, 359, 0, 15},
+        {kDotsUpLeft, 0, 15, 319, 359},
         // A dot beyond the right edge is not folded back by the shifters.
-        {shift_dots_right, 470, 100, 471, 100},
+        {kDotsRight, 470, 100, 471, 100},
     };
     for (const Wrap& w : wraps) {
-        dot_x[7] = w.x;
-        dot_y[7] = w.y;
-        dot_x[6] = 319;
+        dot_x[0] = w.x;  // speed 1: moves on every step
+        dot_y[0] = w.y;
+        dot_x[6] = 319;  // speed 7: a countdown of 7 only falls by 3
         dot_y[6] = 359;
-        w.shift();
-        EXPECT_EQ(dot_x[7], w.x_after) << w.x << "," << w.y;
-        EXPECT_EQ(dot_y[7], w.y_after) << w.x << "," << w.y;
+        dot_countdown[6] = 7;
+        dot_direction = w.direction;
+        dot_step_count = 0;
+        step_dots();
+        EXPECT_EQ(dot_x[0], w.x_after) << w.x << "," << w.y;
+        EXPECT_EQ(dot_y[0], w.y_after) << w.x << "," << w.y;
         EXPECT_EQ(dot_x[6], 319) << "a dot whose countdown is not 0 stays";
         EXPECT_EQ(dot_y[6], 359);
+        EXPECT_EQ(dot_countdown[6], 4);
     }
 }
 
@@ -346,8 +348,9 @@ TEST_F(DotFieldTest, RowFollowsTheAreaAndTheBounce) {
 
 TEST_F(DotFieldTest, PlotDrawsOnlyOnBackgroundAndErasesOnlyDotColours) {
     enter_split_mode();
-    const uint16_t offset = 50 * 80;
-    const uint16_t x = 41;  // plane 1, byte column 10
+    constexpr uint16_t kX = 41;  // plane 1, byte column 10
+    constexpr int kRow = 50;     // lower area: y 210
+    const uint16_t at = kRow * 80 + 10;
     struct Case {
         uint8_t under;
         uint8_t after_draw, after_erase;
@@ -358,28 +361,43 @@ TEST_F(DotFieldTest, PlotDrawsOnlyOnBackgroundAndErasesOnlyDotColours) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.under));
-        machine().vga.set_plane_byte(1, offset + 10, c.under);
-        plot_dot(offset, x, dot_plot_mode::draw, 61);
-        EXPECT_EQ(pixel(x, 50), c.after_draw);
-        machine().vga.set_plane_byte(1, offset + 10, c.under);
-        plot_dot(offset, x, dot_plot_mode::erase, 0);
-        EXPECT_EQ(pixel(x, 50), c.after_erase);
+        park_all();
+        restore(dot_previous_x, Dots{});
+        restore(dot_row_offset, Dots{});
+        dot_x[4] = kX;  // speed 5: colour 61
+        dot_y[4] = 210;
+        machine().vga.set_plane_byte(1, at, c.under);
+        draw_dots();
+        EXPECT_EQ(pixel(kX, kRow), c.after_draw);
+        // The next frame erases there and draws the dot elsewhere.
+        machine().vga.set_plane_byte(1, at, c.under);
+        dot_previous_x[4] = kX;
+        dot_x[4] = 316;
+        dot_y[4] = 359;
+        draw_dots();
+        EXPECT_EQ(pixel(kX, kRow), c.after_erase);
     }
 }
 
 TEST_F(DotFieldTest, PlotReadsThePlaneOfItsPixel) {
     enter_split_mode();
+    park_all();
     // The neighbours in the same byte column hold other colours; the dot's own
     // plane is background, so the dot is drawn and they stay.
     const uint16_t at = 20 * 80 + 5;
     for (int plane : {0, 1, 3}) machine().vga.set_plane_byte(plane, at, 130);
-    plot_dot(20 * 80, 22, dot_plot_mode::draw, 59);
+    dot_x[0] = 22;  // speed 1: colour 59; plane 2, byte column 5
+    dot_y[0] = 180;  // lower-area row 20
+    draw_dots();
     EXPECT_EQ(plane_byte(2, at), 59);
     for (int plane : {0, 1, 3}) EXPECT_EQ(plane_byte(plane, at), 130) << "plane " << plane;
     // And a dot colour in a neighbour is not what erase looks at.
     machine().vga.set_plane_byte(2, at, 0);
     machine().vga.set_plane_byte(3, at, 60);
-    plot_dot(20 * 80, 22, dot_plot_mode::erase, 0);
+    dot_previous_x[0] = 22;
+    dot_x[0] = 316;
+    dot_y[0] = 359;
+    draw_dots();
     EXPECT_EQ(plane_byte(3, at), 60);
 }
 

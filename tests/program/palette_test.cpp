@@ -32,7 +32,7 @@ protected:
         load_palette_tables();
         // The start-up presets.
         cycle_position = 1;
-        cycle_direction = kCycleForward;
+        cycle_direction = cycle_direction_code::forward;
         cycle_frame_count = 0;
         scroller_colour_set = 2;
         fade_frame_count = 0;
@@ -190,7 +190,7 @@ TEST_F(PaletteTest, CyclingRunsForwardThenBackwardFromThe300thCall) {
     EXPECT_EQ(shown[600], 7);
     EXPECT_EQ(shown[601], 8);
     EXPECT_EQ(cycle_frame_count, 0) << "900 calls, three changes";
-    EXPECT_EQ(cycle_direction, kCycleBackward);
+    EXPECT_EQ(cycle_direction, cycle_direction_code::backward);
     int highest = 0;
     for (int p : shown) highest = std::max(highest, p);
     EXPECT_EQ(highest, 42) << "entries 122-125 are never sent";

@@ -29,6 +29,8 @@ constexpr int kNoCell = -1;  // a column no fetch has written
 constexpr int kFadeFrames = 4;
 constexpr int kDistance[] = {0, 1, 2, 4};
 constexpr int kFramesPerGlyph[] = {0, 16, 8, 4};
+// The direction code for text going left; any other code goes right.
+constexpr int kTowardLeft = int(scroll_direction_code::toward_left);
 // The mode's frame rate: 25,175,000 dots / (800 x 449) a second.
 constexpr double kFramesPerSecond = 25'175'000.0 / (800.0 * 449.0);
 
@@ -101,7 +103,7 @@ private:
     }
 
     void shift(int n) {
-        if (state_.direction == kScrollTowardLeft) {
+        if (state_.direction == kTowardLeft) {
             std::copy(cells_.begin() + n, cells_.end(), cells_.begin());
         } else {
             std::copy_backward(cells_.begin(), cells_.end() - n, cells_.end());
@@ -140,7 +142,7 @@ private:
             }
         }
         state_.glyph_frames = 0;
-        const int entry = state_.direction == kScrollTowardLeft ? kRightEntryColumn : kLeftEntryColumn;
+        const int entry = state_.direction == kTowardLeft ? kRightEntryColumn : kLeftEntryColumn;
         for (int j = 0; j < kCell; ++j) cells_[size_t(entry + j)] = f.fetched == kNoCell ? kNoCell : f.fetched * kCell + j;
     }
 
@@ -305,7 +307,7 @@ inline std::vector<std::string> fades_without_words(const std::vector<Frame>& fr
 inline std::vector<std::string> crowded_turns(const std::vector<Frame>& frames, const std::string& text) {
     Faults faults;
     for (size_t i = 1; i < frames.size(); ++i) {
-        if ((frames[i].state.direction == kScrollTowardLeft) == (frames[i - 1].state.direction == kScrollTowardLeft))
+        if ((frames[i].state.direction == kTowardLeft) == (frames[i - 1].state.direction == kTowardLeft))
             continue;
         const std::vector<int> old = visible_characters(frames[i], text);
         for (size_t j = i + 1; j < frames.size(); ++j) {

@@ -49,7 +49,7 @@ protected:
         scroll_position = 0;
         glyph_frame_count = 0;
         scroll_speed = 1;
-        scroll_direction = 1;
+        scroll_direction = scroll_direction_code::toward_left;
         saved_scroll_speed = 0;
         scroll_pause_count = 0;
         scroller_colour_set = 2;
@@ -220,7 +220,7 @@ TEST_F(Scroller, CodesOfOneFetchAllTakeEffect) {
         EXPECT_EQ(scroller_colour_set, c.colour) << c.text;
         EXPECT_EQ(scroll_speed, c.speed) << c.text;
         EXPECT_EQ(saved_scroll_speed, c.saved) << c.text;
-        EXPECT_EQ(scroll_direction, c.direction) << c.text;
+        EXPECT_EQ(uint8_t(scroll_direction), c.direction) << c.text;
         EXPECT_TRUE(margin_holds(c.direction == 1 ? kRightEntryColumn : kLeftEntryColumn, 'b')) << c.text;
         TearDown();
     }
@@ -369,7 +369,7 @@ TEST_F(Scroller, ShiftMovesTheFlatBuffer) {
             uint8_t* flat = &ScrollBuffer[0][0];
             std::vector<uint8_t> before(kScrollBufferBytes);
             for (int i = 0; i < kScrollBufferBytes; ++i) before[i] = flat[i] = uint8_t(i * 7 + i / 251);
-            scroll_direction = direction;
+            scroll_direction = scroll_direction_code(direction);
             shift_scroll_buffer(distance);
             int wrong = 0;
             for (int i = 0; i < kScrollBufferBytes - distance; ++i) {
@@ -384,7 +384,7 @@ TEST_F(Scroller, GlyphFillsTheWholeEntryMargin) {
     for (char c : kMap) {
         for (uint8_t direction : {uint8_t(1), uint8_t(7)}) {
             std::memset(ScrollBuffer, 0x11, sizeof ScrollBuffer);
-            scroll_direction = direction;
+            scroll_direction = scroll_direction_code(direction);
             render_big_glyph(uint8_t(c));
             const int entry = direction == 1 ? kRightEntryColumn : kLeftEntryColumn;
             EXPECT_TRUE(margin_holds(entry, c)) << c << " " << int(direction);

@@ -35,7 +35,7 @@ protected:
         enter_split_mode();
         std::memset(PageBuffer, 0, sizeof PageBuffer);
         // As start-up leaves the writer.
-        writer_state = kComposing;
+        writer_state = writer_state_code::composing;
         page_position = 0;
         text_column = 0;
         text_line = 1;
@@ -48,7 +48,7 @@ protected:
     }
 
     // Steps until the writer leaves `state`; returns the frames it took.
-    int frames_in(uint8_t state) {
+    int frames_in(writer_state_code state) {
         int n = 0;
         while (writer_state == state) {
             step_text_writer();
@@ -60,10 +60,10 @@ protected:
 
     // One whole page: composing, wipe-out, wipe-in and clearing.
     void show_page() {
-        frames_in(kComposing);
-        frames_in(kWipingOut);
-        frames_in(kWipingIn);
-        frames_in(kClearing);
+        frames_in(writer_state_code::composing);
+        frames_in(writer_state_code::wiping_out);
+        frames_in(writer_state_code::wiping_in);
+        frames_in(writer_state_code::clearing);
     }
 
     uint8_t buffer(int line, int x, int y) const { return PageBuffer[2560 * (line - 1) + 320 * y + x]; }
@@ -96,8 +96,8 @@ TEST_F(TextWriterTest, ComposingTakesAFramePerCharacterLineEndAndPageEnd) {
         SCOPED_TRACE(c.text);
         SetUp();
         load_text(c.text);
-        EXPECT_EQ(frames_in(kComposing), c.frames);
-        EXPECT_EQ(writer_state, kWipingOut);
+        EXPECT_EQ(frames_in(writer_state_code::composing), c.frames);
+        EXPECT_EQ(writer_state, writer_state_code::wiping_out);
         EXPECT_EQ(page_position, c.next_position);
         EXPECT_EQ(text_column, 0);
         EXPECT_EQ(odd_line_column, 79);
@@ -114,7 +114,7 @@ TEST_F(TextWriterTest, LineEndsMoveToColumnZeroOfTheNextLine) {
     step_text_writer();
     EXPECT_EQ(text_column, 0);
     EXPECT_EQ(text_line, 2);
-    frames_in(kComposing);
+    frames_in(writer_state_code::composing);
     // 'f' went to column 0 of line 4, the line after the empty one.
     bool ink = false;
     for (int y = 0; y < 8; ++y)
@@ -122,8 +122,8 @@ TEST_F(TextWriterTest, LineEndsMoveToColumnZeroOfTheNextLine) {
     EXPECT_TRUE(ink);
     // The page end leaves text_line alone; the wipe-in resets it.
     EXPECT_EQ(text_line, 4);
-    frames_in(kWipingOut);
-    frames_in(kWipingIn);
+    frames_in(writer_state_code::wiping_out);
+    frames_in(writer_state_code::wiping_in);
     EXPECT_EQ(text_line, 1);
 }
 
@@ -132,7 +132,7 @@ TEST_F(TextWriterTest, BytesOutsideTheFontGiveBlankCellsAndTakeAColumn) {
     // that is no code, a control byte, a NUL, a '$' and a byte above 7Fh.
     const std::vector<uint8_t> text = {'h', '\t', 'h', 'X', 'h', 0x01, 'h', 0x00, 'h', '$', 'h', 0xE1, 'h', 'M'};
     load_blob(hw::blob::PageText, text);
-    EXPECT_EQ(frames_in(kComposing), 14);
+    EXPECT_EQ(frames_in(writer_state_code::composing), 14);
     for (int cell = 0; cell < 13; ++cell) {
         int inked = 0;
         for (int y = 0; y < 8; ++y)
@@ -147,7 +147,7 @@ TEST_F(TextWriterTest, BytesOutsideTheFontGiveBlankCellsAndTakeAColumn) {
 TEST_F(TextWriterTest, EachGlyphRowOfEachLineHasItsOwnColour) {
     // '#' and 'h' have ink in all seven glyph rows.
     load_text("hNh#NhNhNhNhM");
-    frames_in(kComposing);
+    frames_in(writer_state_code::composing);
     for (int line = 1; line <= 6; ++line) {
         SCOPED_TRACE(line);
         for (int y = 0; y < 8; ++y)
@@ -174,7 +174,7 @@ TEST_F(TextWriterTest, TheThirdLineOfEveryPageUsesColours93To99) {
               "xNyNz z zZ");
     for (int page = 0; page < 3; ++page) {
         SCOPED_TRACE(page);
-        frames_in(kComposing);
+        frames_in(writer_state_code::composing);
         std::vector<int> seen(256, 0);
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 320; ++x) ++seen[buffer(3, x, y)];
@@ -183,9 +183,9 @@ TEST_F(TextWriterTest, TheThirdLineOfEveryPageUsesColours93To99) {
             EXPECT_EQ(seen[v], 0) << "colour " << v;
         }
         for (int v = 93; v <= 99; ++v) EXPECT_GT(seen[v], 0) << "colour " << v;
-        frames_in(kWipingOut);
-        frames_in(kWipingIn);
-        frames_in(kClearing);
+        frames_in(writer_state_code::wiping_out);
+        frames_in(writer_state_code::wiping_in);
+        frames_in(writer_state_code::clearing);
     }
 }
 
@@ -194,9 +194,9 @@ TEST_F(TextWriterTest, TheThirdLineOfEveryPageUsesColours93To99) {
 TEST_F(TextWriterTest, WipeOutLeavesTheEdgeColumnsThatTheFirstWipeInFrameOverwrites) {
     // Line 1 starts with a glyph at x 0-7, line 2 ends with one at x 312-319.
     load_text("#N" + std::string(39, ' ') + "#M");
-    frames_in(kComposing);
+    frames_in(writer_state_code::composing);
     fill_video_rows(0x55);  // an old page on the screen, and its neighbours
-    EXPECT_EQ(frames_in(kWipingOut), kSweepFrames);
+    EXPECT_EQ(frames_in(writer_state_code::wiping_out), kSweepFrames);
     for (int line = 1; line <= 6; ++line)
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 320; ++x) {
@@ -225,17 +225,17 @@ TEST_F(TextWriterTest, AWholeCycleShowsThePageWritesOnlyTextRowsAndEmptiesTheBuf
     for (int line = 0; line < 6; ++line) text += std::string(40, char('a' + 4 * line + 1)) + "N";
     load_text(text + "M");
     fill_video_rows(0x77);
-    EXPECT_EQ(frames_in(kComposing), 6 * 41 + 1);
+    EXPECT_EQ(frames_in(writer_state_code::composing), 6 * 41 + 1);
     std::vector<uint8_t> page(PageBuffer, PageBuffer + sizeof PageBuffer);
-    EXPECT_EQ(frames_in(kWipingOut), kSweepFrames);
-    EXPECT_EQ(frames_in(kWipingIn), kSweepFrames);
+    EXPECT_EQ(frames_in(writer_state_code::wiping_out), kSweepFrames);
+    EXPECT_EQ(frames_in(writer_state_code::wiping_in), kSweepFrames);
     for (int line = 1; line <= 6; ++line)
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 320; ++x)
                 ASSERT_EQ(pixel(x, line_row(line) + y), page[2560 * (line - 1) + 320 * y + x])
                     << "line " << line << " x " << x << " y " << y;
-    EXPECT_EQ(frames_in(kClearing), kSweepFrames);
-    EXPECT_EQ(writer_state, kComposing);
+    EXPECT_EQ(frames_in(writer_state_code::clearing), kSweepFrames);
+    EXPECT_EQ(writer_state, writer_state_code::composing);
     EXPECT_EQ(odd_line_column, 78);
     EXPECT_EQ(even_line_column, 0);
     EXPECT_EQ(text_line, 1);
@@ -250,14 +250,14 @@ TEST_F(TextWriterTest, AWholeCycleShowsThePageWritesOnlyTextRowsAndEmptiesTheBuf
 
 TEST_F(TextWriterTest, AfterTheTextEndTheFirstPageComesAgain) {
     load_text("first pageNof the textMsecond\r\nZ");
-    frames_in(kComposing);
+    frames_in(writer_state_code::composing);
     const std::vector<uint8_t> first(PageBuffer, PageBuffer + sizeof PageBuffer);
-    frames_in(kWipingOut);
-    frames_in(kWipingIn);
-    frames_in(kClearing);
+    frames_in(writer_state_code::wiping_out);
+    frames_in(writer_state_code::wiping_in);
+    frames_in(writer_state_code::clearing);
     show_page();  // the 'Z' page, shown like any other
     EXPECT_EQ(page_position, 0);
-    frames_in(kComposing);
+    frames_in(writer_state_code::composing);
     EXPECT_EQ(std::vector<uint8_t>(PageBuffer, PageBuffer + sizeof PageBuffer), first);
 }
 
@@ -265,9 +265,9 @@ TEST_F(TextWriterTest, AnUnknownStateDoesNothing) {
     load_text("abcM");
     fill_video_rows(0x11);
     for (uint8_t state : {uint8_t(4), uint8_t(0x80), uint8_t(0xFF)}) {
-        writer_state = state;
+        writer_state = writer_state_code(state);
         for (int i = 0; i < 100; ++i) step_text_writer();
-        EXPECT_EQ(writer_state, state);
+        EXPECT_EQ(uint8_t(writer_state), state);
     }
     EXPECT_EQ(page_position, 0);
     for (uint8_t b : PageBuffer) ASSERT_EQ(b, 0);
@@ -283,11 +283,11 @@ TEST_F(TextWriterTest, TextBeyondSixLinesOrFortyColumnsIsDroppedStillAFrameEach)
     // 1 of the same band, line 7 past the buffer's end).
     const std::string text = std::string(40, ' ') + "#####" + "NNNNNN" + "###N##M";
     load_text(text);
-    EXPECT_EQ(frames_in(kComposing), 45 + 6 + 3 + 1 + 2 + 1);
+    EXPECT_EQ(frames_in(writer_state_code::composing), 45 + 6 + 3 + 1 + 2 + 1);
     for (uint8_t b : PageBuffer) ASSERT_EQ(b, 0);
     // The cycle goes on as for any page.
-    EXPECT_EQ(frames_in(kWipingOut), kSweepFrames);
-    EXPECT_EQ(frames_in(kWipingIn), kSweepFrames);
+    EXPECT_EQ(frames_in(writer_state_code::wiping_out), kSweepFrames);
+    EXPECT_EQ(frames_in(writer_state_code::wiping_in), kSweepFrames);
     EXPECT_EQ(text_line, 1);
 }
 
