@@ -89,21 +89,24 @@ def run_all(args, program):
 
 
 def print_table(jobs, results):
+    """The table as the README shows it."""
     print()
-    print("| cycles (fixed) | card | seconds | passes | retraces | passes per retrace "
-          "| passes over a retrace | longest pass | busy average |")
-    print("|---:|---|---:|---:|---:|---:|---:|---:|---:|")
+    print("| cycles (fixed) | card | seconds | passes / retraces | passes over a retrace "
+          "| longest pass | average pass | write wait (reads) |")
+    print("|---:|---|---:|---:|---:|---:|---:|---:|")
     for cycles, card in jobs:
         r = results.get((cycles, card))
         if r is None:
-            print("| %d | %s | failed | | | | | | |" % (cycles, card))
+            print("| %d | %s | failed | | | | | |" % (cycles, card))
             continue
         passes, retraces = int(r.get("passes", 0)), int(r.get("retraces", 0))
         ratio = "%.4f" % (passes / retraces) if retraces else "-"
-        print("| %d | %s | %.0f | %d | %d | %s | %s | %s%% of a frame | %s%% |" % (
+        wait = ("%s + %s" % (r.get("reads-after-index"), r.get("reads-after-data"))
+                if card == "card" else "-")
+        print("| {:,} | {} | {:.0f} | {:,} / {:,} = {} | {} | {} % | {} % | {} |".format(
             cycles, "AdLib" if card == "card" else "none", retraces / FRAME_HZ, passes,
             retraces, ratio, r.get("slow-passes"), r.get("busy-longest%"),
-            r.get("busy-average%")))
+            r.get("busy-average%"), wait))
 
 
 def print_operations(jobs, results):
