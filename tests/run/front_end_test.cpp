@@ -157,15 +157,21 @@ TEST(WavWriter, HeaderMatchesTheDataWhileWritingAndAfterClose) {
     for (size_t i = 0; i < chunk.size(); ++i) chunk[i] = int16_t(i * 37 - 30000);
     for (int i = 0; i < 60; ++i) w.write(chunk.data(), 1000);  // 60,000 frames: past one second
     {
-        // Even before close (a run killed now) the header describes at
-        // least one second of what is on disk.
-        const std::vector<uint8_t> b = slurp(path);
+        // Before close the file has only its temporary name, and even then
+        // (a run killed now) the header describes at least one second of
+        // what is on disk and never more.
+        EXPECT_FALSE(std::filesystem::exists(path));
+        const std::vector<std::string> names = dir.files();
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_EQ(names[0].rfind(".out.wav.", 0), 0u) << names[0];
+        const std::vector<uint8_t> b = slurp(dir / names[0]);
         ASSERT_GE(b.size(), 44u);
         EXPECT_GE(le32(b, 40), 49'716u * 4);
         EXPECT_LE(le32(b, 40) + 44, b.size());
         EXPECT_EQ(le32(b, 4), le32(b, 40) + 36);
     }
     w.close();
+    EXPECT_EQ(dir.files(), std::vector<std::string>{"out.wav"});
     const std::vector<uint8_t> b = slurp(path);
     ASSERT_EQ(b.size(), 44u + 60'000u * 4);
     EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");

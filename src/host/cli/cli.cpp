@@ -54,6 +54,10 @@ struct Parser {
     bool path_value(const std::string& word, const std::string& name, std::string& into) {
         if (!value_of(word, name, into)) return false;
         if (into.empty()) return fail("option " + name + " needs a non-empty path");
+        // Most likely the path was forgotten and the next option taken for it.
+        if (into.rfind("--", 0) == 0)
+            return fail("option " + name + " needs a path, not '" + into + "' (for a file of that name write ./" +
+                        into + ")");
         return true;
     }
 
@@ -77,6 +81,7 @@ struct Parser {
         if (name == "--headless") return flag(headless_asked);
         if (name == "--terminal") return flag(terminal_asked);
         if (name == "--fullscreen") return flag(options.fullscreen);
+        if (name == "--overwrite") return flag(options.overwrite);
         if (name == "--frames") {
             if (!value_of(word, name, value)) return false;
             const auto n = parse_count(value);
@@ -149,6 +154,10 @@ struct Parser {
                         " bytes long; DOS takes at most " + std::to_string(kMaxCommandTail));
         if (options.command_tail.find('\r') != std::string::npos)
             return fail("the command tail cannot hold a carriage return (DOS ends the tail with one)");
+        if (options.overwrite && options.png_dir.empty())
+            return fail("--overwrite is about the frames of --png DIR, and no --png was given");
+        if (!options.dro_path.empty() && !options.sound)
+            return fail("--dro captures the sound card, and --no-sound takes it away: nothing would be captured");
         if (terminal_asked && headless_asked)
             return fail("--terminal cannot be combined with --frames, --png, --wav, --record or --headless");
         options.front_end =
@@ -184,8 +193,8 @@ command tail, one blank before each word, as COMMAND.COM passes it
 ("retrace /ni" gives the tail " /ni", which skips the intro). Options end at
 the first word that does not begin with '-', or at "--".
 
-The intro ends when the space bar is pressed (Ctrl-C and SIGTERM press it
-too); the exit code is the program's.
+The intro ends when the space bar is pressed (Ctrl-C, SIGTERM and SIGHUP
+press it too); the exit code is the program's.
 
 Window (the default; needs a display):
   --scale=sharp|nearest|smooth|integer
@@ -222,26 +231,38 @@ Headless (chosen by any of these options; no display needed):
                           2 frames at each of the 8 ports it tries)
   --png DIR               write every frame as DIR/frame-NNNNNN.png (8-bit
                           indexed, the DAC as palette), numbered from 1;
-                          DIR is created if missing
+                          DIR is created if missing; one that holds the
+                          frames of an earlier run is refused
+  --overwrite             let --png remove an earlier run's frames from DIR
+                          (frame-NNNNNN.png only) before the run
   --wav FILE              write the sound card's output (49,716 Hz, 16-bit
-                          stereo)
-  --record FILE           write an MP4 video with sound through ffmpeg
-                          (70.086 fps, 1600x1200, nearest-neighbour)
+                          stereo; a WAV file ends at 4 GiB, about 6 hours)
+  --record FILE           write a video with sound through ffmpeg (70.086
+                          fps, 1600x1200, nearest-neighbour, BT.709 colours):
+                          FILE.mp4 (H.264, AAC), FILE.mkv (H.264, FLAC) or
+                          FILE.webm (VP9, Opus)
   --headless              run headless even without any of the above
 
 Any front end:
   --no-sound              the machine has no sound card (the intro is silent)
   --dro FILE              capture the sound card's register writes as a
                           DOSBox Raw OPL (v2) file, written when the run ends
+                          (not with --no-sound: there is no card to capture)
   --tail=RAW              the command tail byte for byte, at most 126 bytes
                           (in bash --tail=$'\t/ni' for a tab before /ni,
                           --tail= for an empty tail); not with tail words
   -h, --help              show this text
   --version               show the version
 
+Every output is written under a temporary name beside it and takes its name
+only when complete; a path value may not begin with two dashes (put ./
+before such a name).
+Ctrl-C, SIGTERM and SIGHUP end the run through its shutdown; a second one
+ends retrace at once, keeping the WAV file as far as it got.
+
 Exit codes: the program's own (0) after a run; 2 for a bad command line, an
-output that cannot be written, a missing ffmpeg or no display; 1 when the
-host fails during a run.
+output that cannot be written, a missing ffmpeg or no display (nothing is
+written then); 1 when the host fails during a run.
 )");
 }
 

@@ -20,6 +20,7 @@ struct Options {
     std::string wav_path;
     std::string record_path;
     std::string dro_path;
+    bool overwrite = false;  // --png may replace an earlier run's frames
     bool sound = true;
     Scaling scaling = Scaling::sharp;
     bool vsync = false;

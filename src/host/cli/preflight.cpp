@@ -1,17 +1,25 @@
 // Every output the command line names checked before the run writes anything.
 #include "host/cli/preflight.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
-#include "host/outputs/ffmpeg_recorder.h"
+#include "host/outputs/ffmpeg_process.h"
+#include "host/outputs/png_writer.h"
+#include "host/outputs/record_format.h"
+#include "host/outputs/staged_file.h"
 
 namespace host {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 std::string parent_of(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -20,50 +28,119 @@ std::string parent_of(const std::string& path) {
     return path.substr(0, slash);
 }
 
-std::string check_parent(const std::string& option, const std::string& path) {
-    const std::string parent = parent_of(path);
-    struct stat st;
-    if (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return option + ": the directory " + parent + " does not exist";
-    if (::access(parent.c_str(), W_OK | X_OK) != 0) return option + ": the directory " + parent + " is not writable";
+std::string trimmed(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+// The path a file or folder will have, with every symbolic link and "..",
+// "." resolved as far as the path exists.
+std::string resolved(const std::string& path) {
+    std::error_code ec;
+    const fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    return ec ? path : p.lexically_normal().string();
+}
+
+// The output's file can be made where it will be: its temporary is created,
+// takes a byte and is removed again, as the run will do.
+std::string probe(const std::string& option, const std::string& path) {
+    try {
+        StagedFile file(path);
+        if (!file.append("x", 1)) return option + ": cannot write " + path + ": " + std::strerror(errno);
+    } catch (const std::exception& e) {
+        return option + ": " + e.what();
+    }
     return "";
 }
 
-std::string check_file(const std::string& option, const std::string& path) {
-    if (path.empty()) return "";
-    if (path.back() == '/') return option + ": " + path + " names a directory, not a file";
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return option + ": " + path + " is a directory, not a file";
-        if (::access(path.c_str(), W_OK) != 0) return option + ": " + path + " is not writable";
-        return "";
+// The folder --png will make (with its missing parents): a file output may
+// go there though it does not exist yet.
+struct PngFolders {
+    std::vector<std::string> created;  // resolved, the ones missing now
+    std::string nearest;               // the nearest folder that exists
+};
+
+PngFolders png_folders(const std::string& dir) {
+    PngFolders f;
+    if (dir.empty()) return f;
+    std::string at = trimmed(dir);
+    for (;;) {
+        struct stat st;
+        if (::stat(at.c_str(), &st) == 0 || errno != ENOENT) break;
+        f.created.push_back(resolved(at));
+        if (at == "." || at == "/") break;
+        at = trimmed(parent_of(at));
     }
-    return check_parent(option, path);
+    f.nearest = at;
+    return f;
 }
 
-// The directory may be missing, with its parents: the nearest one that exists
-// must be a writable directory.
-std::string check_directory(const std::string& option, const std::string& path) {
+std::string check_file(const std::string& option, const std::string& path, const PngFolders& png) {
     if (path.empty()) return "";
-    std::string at = path;
-    for (;;) {
-        while (at.size() > 1 && at.back() == '/') at.pop_back();
-        struct stat st;
-        if (::stat(at.c_str(), &st) == 0) {
-            if (!S_ISDIR(st.st_mode)) return option + ": " + at + " exists and is not a directory";
-            if (::access(at.c_str(), W_OK | X_OK) != 0) return option + ": the directory " + at + " is not writable";
-            return "";
-        }
-        if (errno != ENOENT) return option + ": " + at + ": " + std::strerror(errno);
-        at = parent_of(at);
+    if (path.back() == '/') return option + ": " + path + " names a folder, not a file";
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return option + ": " + path + " is a folder, not a file";
+        // A device or a pipe cannot take a file renamed over it (nor the
+        // header rewrites of a WAV file).
+        if (!S_ISREG(st.st_mode)) return option + ": " + path + " is not a regular file";
+        if (::access(path.c_str(), W_OK) != 0) return option + ": " + path + " is not writable";
     }
+    const std::string parent = parent_of(path);
+    if (::stat(parent.c_str(), &st) != 0) {
+        for (const std::string& made : png.created)
+            if (made == resolved(parent)) return "";  // --png makes it; its nearest folder is probed
+        return option + ": the folder " + parent + " does not exist";
+    }
+    if (!S_ISDIR(st.st_mode)) return option + ": " + parent + " is not a folder";
+    return probe(option, path);
+}
+
+// The folder may be missing, with its parents: the nearest one that exists
+// must be a folder where files can be made.
+std::string check_directory(const std::string& option, const std::string& path, const PngFolders& png,
+                            bool overwrite) {
+    if (path.empty()) return "";
+    struct stat st;
+    if (::stat(png.nearest.c_str(), &st) != 0)
+        return option + ": " + png.nearest + ": " + std::strerror(errno);
+    if (!S_ISDIR(st.st_mode)) return option + ": " + png.nearest + " exists and is not a folder";
+    // An earlier run's frames would mix with this run's (one that wrote more
+    // frames leaves its last ones behind).
+    const size_t old_frames = png.created.empty() ? PngSequenceWriter::frames_in(path).size() : 0;
+    if (old_frames > 0 && !overwrite)
+        return option + ": " + path + " already holds " + std::to_string(old_frames) +
+               " frame files of an earlier run; give --overwrite to replace them, or choose another folder";
+    return probe(option, png.nearest + "/" + PngSequenceWriter::file_name(1));
+}
+
+// Two outputs on one file (or the frames' folder on a file) would destroy
+// each other.
+std::string check_distinct(const Options& o) {
+    const std::pair<const char*, const std::string*> outputs[] = {
+        {"--png", &o.png_dir}, {"--wav", &o.wav_path}, {"--record", &o.record_path}, {"--dro", &o.dro_path}};
+    std::vector<std::pair<const char*, std::string>> seen;
+    for (const auto& [option, path] : outputs) {
+        if (path->empty()) continue;
+        const std::string r = resolved(*path);
+        for (const auto& [other, other_path] : seen)
+            if (other_path == r) return std::string(option) + " and " + other + " name the same file, " + r;
+        seen.emplace_back(option, r);
+    }
+    return "";
 }
 
 }  // namespace
 
 std::string check_outputs(const Options& o) {
-    for (const std::string& e : {check_directory("--png", o.png_dir), check_file("--wav", o.wav_path),
-                                 check_file("--record", o.record_path), check_file("--dro", o.dro_path)}) {
+    if (!o.record_path.empty() && !record_format(o.record_path))
+        return "--record: " + o.record_path + " must end in " + record_extensions() +
+               " (the extension chooses the container)";
+    const std::string same = check_distinct(o);
+    if (!same.empty()) return same;
+    const PngFolders png = png_folders(o.png_dir);
+    for (const std::string& e : {check_directory("--png", o.png_dir, png, o.overwrite), check_file("--wav", o.wav_path, png),
+                                 check_file("--record", o.record_path, png), check_file("--dro", o.dro_path, png)}) {
         if (!e.empty()) return e;
     }
     if (!o.record_path.empty() && find_ffmpeg().empty())

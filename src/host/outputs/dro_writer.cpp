@@ -5,7 +5,9 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <stdexcept>
+
+#include "host/outputs/staged_file.h"
 
 namespace host {
 
@@ -104,11 +106,18 @@ std::vector<uint8_t> DroWriter::bytes(pc::dots end) const {
 
 bool DroWriter::save(const std::string& path, pc::dots end, std::string* error) const {
     const std::vector<uint8_t> data = bytes(end);
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    if (f) f.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-    if (f) f.close();
-    if (!f) {
-        if (error) *error = std::strerror(errno);
+    try {
+        StagedFile file(path);
+        if (!file.append(data.data(), data.size())) {
+            if (error) *error = std::strerror(errno);
+            return false;
+        }
+        file.commit();
+    } catch (const std::exception& e) {
+        // StagedFile says "cannot write PATH: REASON"; the caller says the first part.
+        const std::string message = e.what();
+        const std::string prefix = "cannot write " + path + ": ";
+        if (error) *error = message.rfind(prefix, 0) == 0 ? message.substr(prefix.size()) : message;
         return false;
     }
     return true;

@@ -23,9 +23,10 @@ public:
 
     void on_write(pc::dots when, uint8_t reg, uint8_t value);
 
-    // Writes the capture; `end` is the machine time the capture ends at (its
-    // length). Returns false when the file cannot be written, with the
-    // system's reason (e.g. "No such file or directory") in `error`.
+    // Writes the capture (under a temporary name, renamed when whole); `end`
+    // is the machine time the capture ends at (its length). Returns false
+    // when the file cannot be written, with the system's reason (e.g. "No
+    // such file or directory") in `error`; nothing is left behind then.
     bool save(const std::string& path, pc::dots end, std::string* error = nullptr) const;
 
     // The bytes save() writes, for tests.

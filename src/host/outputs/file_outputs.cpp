@@ -14,7 +14,7 @@ namespace {
 
 class PngOutput : public Output {
 public:
-    explicit PngOutput(const std::string& directory) : writer_(directory) {}
+    PngOutput(const std::string& directory, bool overwrite) : writer_(directory, overwrite) {}
     void frame(const pc::Frame& frame, uint64_t number) override { writer_.write(frame, number); }
 
 private:
@@ -37,6 +37,7 @@ public:
     void frame(const pc::Frame& frame, uint64_t) override { recorder_.video(frame); }
     void audio(const int16_t* samples, size_t frames) override { recorder_.audio(samples, frames); }
     void finish(const pc::Machine&) override {
+        if (recorder_.failed()) return;  // said when it failed
         if (!recorder_.finish()) report_error("no frame was scanned out; " + path_ + " was not written");
     }
 
@@ -49,7 +50,7 @@ private:
 
 Outputs file_outputs(const Options& o) {
     Outputs outputs;
-    if (!o.png_dir.empty()) outputs.push_back(std::make_unique<PngOutput>(o.png_dir));
+    if (!o.png_dir.empty()) outputs.push_back(std::make_unique<PngOutput>(o.png_dir, o.overwrite));
     if (!o.wav_path.empty()) outputs.push_back(std::make_unique<WavOutput>(o.wav_path));
     if (!o.record_path.empty()) outputs.push_back(std::make_unique<VideoOutput>(o.record_path, o.sound));
     if (!o.dro_path.empty()) outputs.push_back(std::make_unique<OplCapture>(o.dro_path));

@@ -5,13 +5,14 @@
 #include <zlib.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
 #include "host/outputs/dac_colours.h"
+#include "host/outputs/staged_file.h"
 
 namespace host {
 
@@ -23,16 +24,26 @@ constexpr int kCompressionLevel = 1;
 
 void png_warned(png_structp, png_const_charp) {}
 
+// libpng's own handler would print "libpng error: ..."; the caller says what
+// failed in one line.
+[[noreturn]] void png_failed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+void png_write_to(png_structp png, png_bytep data, png_size_t size) {
+    if (!static_cast<StagedFile*>(png_get_io_ptr(png))->append(data, size)) png_failed(png, nullptr);
+}
+
+void png_no_flush(png_structp) {}
+
 // libpng reports errors by longjmp; nothing in here has a destructor to skip.
-bool encode(FILE* file, const pc::Frame& frame, const png_color* palette) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, png_warned);
+bool encode(StagedFile& file, const pc::Frame& frame, const png_color* palette) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_failed, png_warned);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, info ? &info : nullptr);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &file, png_write_to, png_no_flush);
     png_set_compression_level(png, kCompressionLevel);
     png_set_compression_strategy(png, Z_RLE);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
@@ -50,25 +61,47 @@ bool encode(FILE* file, const pc::Frame& frame, const png_color* palette) {
 }  // namespace
 
 void write_indexed_png(const std::string& path, const pc::Frame& frame) {
-    const std::string temporary = path + ".part";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) throw std::runtime_error("cannot write " + temporary + ": " + std::strerror(errno));
+    StagedFile file(path);
     const std::array<uint8_t, 768> rgb = widened_palette(frame.dac);
     png_color palette[256];
     for (int i = 0; i < 256; ++i) palette[i] = {rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]};
-    const bool written = encode(file, frame, palette) && std::fflush(file) == 0 && !std::ferror(file);
-    if (std::fclose(file) != 0 || !written) {
-        std::remove(temporary.c_str());
-        throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0)
-        throw std::runtime_error("cannot rename " + temporary + ": " + std::strerror(errno));
+    errno = 0;
+    if (!encode(file, frame, palette))
+        throw std::runtime_error("cannot write " + path + ": " + (errno ? std::strerror(errno) : "out of memory"));
+    file.commit();
 }
 
-PngSequenceWriter::PngSequenceWriter(std::string directory) : directory_(std::move(directory)) {
+PngSequenceWriter::PngSequenceWriter(std::string directory, bool remove_old_frames)
+    : directory_(std::move(directory)) {
     std::error_code ec;
     std::filesystem::create_directories(directory_, ec);
     if (ec) throw std::runtime_error("cannot create " + directory_ + ": " + ec.message());
+    if (!remove_old_frames) return;
+    for (const std::string& name : frames_in(directory_)) {
+        if (!std::filesystem::remove(directory_ + "/" + name, ec) && ec)
+            throw std::runtime_error("cannot remove " + directory_ + "/" + name + ": " + ec.message());
+    }
+}
+
+bool PngSequenceWriter::is_frame_name(const std::string& name) {
+    const std::string prefix = "frame-", suffix = ".png";
+    if (name.size() <= prefix.size() + suffix.size() || name.rfind(prefix, 0) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    for (size_t i = prefix.size(); i < name.size() - suffix.size(); ++i)
+        if (name[i] < '0' || name[i] > '9') return false;
+    return true;
+}
+
+std::vector<std::string> PngSequenceWriter::frames_in(const std::string& directory) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(directory, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (is_frame_name(name)) names.push_back(name);
+    }
+    return names;
 }
 
 std::string PngSequenceWriter::file_name(uint64_t number) {

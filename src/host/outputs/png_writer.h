@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "pc/vga.h"
 
@@ -15,11 +16,16 @@ void write_indexed_png(const std::string& path, const pc::Frame& frame);
 
 class PngSequenceWriter {
 public:
-    // `directory` is created if missing.
-    explicit PngSequenceWriter(std::string directory);
+    // `directory` is created if missing; with `remove_old_frames` the frame
+    // files already in it (an earlier run's) are removed first.
+    explicit PngSequenceWriter(std::string directory, bool remove_old_frames = false);
     // Writes DIR/frame-NNNNNN.png with the frame's number.
     void write(const pc::Frame& frame, uint64_t number);
     static std::string file_name(uint64_t number);
+    // A name file_name() gives: "frame-", digits, ".png".
+    static bool is_frame_name(const std::string& name);
+    // The frame files in `directory` (none when it does not exist).
+    static std::vector<std::string> frames_in(const std::string& directory);
 
 private:
     std::string directory_;

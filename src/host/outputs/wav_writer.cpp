@@ -1,20 +1,23 @@
 // 16-bit PCM WAV files whose header keeps up with the data.
 #include "host/outputs/wav_writer.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+
+#include "host/last_resort.h"
+#include "host/session.h"
 
 namespace host {
 
 namespace {
 
-constexpr uint32_t kHeaderBytes = 44;
 constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kBitsPerSample = 16;
-// RIFF sizes are 32-bit: the data chunk stops growing at the largest whole
-// number of sample frames that fits.
-constexpr uint64_t kMaxDataBytes = 0xFFFFFFFFull - kHeaderBytes;
+constexpr uint32_t kFmtChunkBytes = 16;
 
 void put16(uint8_t* p, uint16_t v) {
     p[0] = uint8_t(v);
@@ -27,72 +30,99 @@ void put32(uint8_t* p, uint32_t v) {
 
 }  // namespace
 
-WavWriter::WavWriter(const std::string& path, uint32_t sample_rate, uint16_t channels)
-    : path_(path), sample_rate_(sample_rate), channels_(channels) {
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
-    update_header();
-}
-
-WavWriter::~WavWriter() {
-    if (file_) {
-        try {
-            close();
-        } catch (const std::exception&) {
-            // Already failing; the caller has reported the first error.
-        }
-    }
-}
-
-void WavWriter::update_header() {
-    const uint32_t block_align = uint32_t(channels_) * kBitsPerSample / 8;
-    const uint32_t data_bytes = uint32_t(frames_ * block_align);
-    uint8_t h[kHeaderBytes];
+void wav_header(uint8_t* h, uint32_t sample_rate, uint16_t channels, uint32_t data_bytes) {
+    const uint32_t block_align = uint32_t(channels) * kBitsPerSample / 8;
     std::memcpy(h, "RIFF", 4);
-    put32(h + 4, data_bytes + kHeaderBytes - 8);
+    put32(h + 4, data_bytes + kWavHeaderBytes - 8);
     std::memcpy(h + 8, "WAVEfmt ", 8);
-    put32(h + 16, 16);
+    put32(h + 16, kFmtChunkBytes);
     put16(h + 20, kFormatPcm);
-    put16(h + 22, channels_);
-    put32(h + 24, sample_rate_);
-    put32(h + 28, sample_rate_ * block_align);
+    put16(h + 22, channels);
+    put32(h + 24, sample_rate);
+    put32(h + 28, sample_rate * block_align);
     put16(h + 32, uint16_t(block_align));
     put16(h + 34, kBitsPerSample);
     std::memcpy(h + 36, "data", 4);
     put32(h + 40, data_bytes);
-    const bool ok = std::fseek(file_, 0, SEEK_SET) == 0 && std::fwrite(h, 1, sizeof h, file_) == sizeof h &&
-                    std::fseek(file_, 0, SEEK_END) == 0 && std::fflush(file_) == 0;
-    if (!ok) throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(errno));
+}
+
+WavWriter::WavWriter(const std::string& path, uint32_t sample_rate, uint16_t channels)
+    : file_(std::make_unique<StagedFile>(path)), sample_rate_(sample_rate), channels_(channels) {
+    uint8_t h[kWavHeaderBytes];
+    wav_header(h, sample_rate_, channels_, 0);
+    if (!file_->append(h, sizeof h)) fail(std::strerror(errno));
+    rescue_slot_ = last_resort::save(&WavWriter::rescue, this);
+}
+
+// In the signal handler: the samples that reached the file, in whole sample
+// frames, and a header that says so; then the final name.
+void WavWriter::rescue(const void* context) {
+    const WavWriter& w = *static_cast<const WavWriter*>(context);
+    const StagedFile& f = *w.file_;
+    struct stat st;
+    if (::fstat(f.fd(), &st) != 0) return;
+    const uint64_t frame_bytes = uint64_t(w.channels_) * 2;
+    uint64_t data = st.st_size > off_t(kWavHeaderBytes) ? uint64_t(st.st_size) - kWavHeaderBytes : 0;
+    data -= data % frame_bytes;
+    if (data > kWavMaxDataBytes) data = kWavMaxDataBytes - kWavMaxDataBytes % frame_bytes;
+    uint8_t header[kWavHeaderBytes];
+    wav_header(header, w.sample_rate_, w.channels_, uint32_t(data));
+    if (::ftruncate(f.fd(), off_t(kWavHeaderBytes + data)) != 0) return;
+    if (::pwrite(f.fd(), header, sizeof header, 0) != ssize_t(sizeof header)) return;
+    ::rename(f.temporary().c_str(), f.path().c_str());
+}
+
+WavWriter::~WavWriter() { last_resort::release(rescue_slot_); }
+
+void WavWriter::fail(const std::string& reason) {
+    const std::string message = "cannot write " + file_->path() + ": " + reason;
+    last_resort::release(rescue_slot_);
+    rescue_slot_ = -1;
+    file_.reset();
+    throw std::runtime_error(message);
+}
+
+void WavWriter::update_header() {
+    uint8_t h[kWavHeaderBytes];
+    wav_header(h, sample_rate_, channels_, uint32_t(frames_ * channels_ * 2));
+    if (::pwrite(file_->fd(), h, sizeof h, 0) != ssize_t(sizeof h)) fail(std::strerror(errno));
     frames_at_last_header_ = frames_;
 }
 
 void WavWriter::write(const int16_t* samples, size_t frames) {
     if (!file_) return;
-    const uint64_t block_align = uint64_t(channels_) * 2;
-    const uint64_t room = kMaxDataBytes / block_align - frames_;
-    if (frames > room) frames = size_t(room);
+    const uint64_t frame_bytes = uint64_t(channels_) * 2;
+    const uint64_t room = kWavMaxDataBytes / frame_bytes - frames_;
+    if (frames > room) {
+        frames = size_t(room);
+        if (!capped_) {
+            report_error(file_->path() + " is full: a WAV file holds at most 4 GiB of sound (" +
+                         std::to_string((frames_ + frames) / sample_rate_) +
+                         " s here); the rest of the run's sound is left out");
+            capped_ = true;
+        }
+    }
     // Samples are stored little-endian.
-    std::vector<uint8_t>& bytes = buffer_;
-    bytes.resize(frames * channels_ * 2);
-    for (size_t i = 0; i < frames * channels_; ++i) put16(&bytes[i * 2], uint16_t(samples[i]));
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
-        throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(errno));
-    frames_ += frames;
+    buffer_.resize(frames * frame_bytes);
+    for (size_t i = 0; i < frames * channels_; ++i) put16(&buffer_[i * 2], uint16_t(samples[i]));
+    size_t written = 0;
+    if (!file_->append(buffer_.data(), buffer_.size(), &written)) fail(std::strerror(errno));
+    frames_ += written / frame_bytes;
     if (frames_ - frames_at_last_header_ >= sample_rate_) update_header();
 }
 
 void WavWriter::close() {
     if (!file_) return;
-    FILE* f = file_;
-    std::string error;
+    update_header();
+    last_resort::release(rescue_slot_);
+    rescue_slot_ = -1;
     try {
-        update_header();
-    } catch (const std::exception& e) {
-        error = e.what();
+        file_->commit();
+    } catch (...) {
+        file_.reset();
+        throw;
     }
-    file_ = nullptr;
-    if (std::fclose(f) != 0 && error.empty()) error = "cannot write " + path_ + ": " + std::strerror(errno);
-    if (!error.empty()) throw std::runtime_error(error);
+    file_.reset();
 }
 
 }  // namespace host

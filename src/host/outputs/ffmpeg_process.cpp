@@ -1,0 +1,163 @@
+#include "host/outputs/ffmpeg_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+#include "host/last_resort.h"
+
+namespace host {
+
+namespace {
+
+using steady = std::chrono::steady_clock;
+constexpr auto kSilence = std::chrono::seconds(kEncoderSilenceSeconds);
+constexpr int kPollMs = 50;
+
+// In the child between fork and exec: only async-signal-safe calls.
+[[noreturn]] void exec_child(const char* ffmpeg, char* const* argv, int input_fd, int log_fd, pid_t parent) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);  // retrace died before the line above
+    ::setpgid(0, 0);
+    const int in = input_fd >= 0 ? input_fd : ::open("/dev/null", O_RDONLY);
+    const int out = ::open("/dev/null", O_WRONLY);
+    if (in < 0 || out < 0 || ::dup2(in, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 ||
+        ::dup2(log_fd, STDERR_FILENO) < 0)
+        ::_exit(127);
+    // retrace ignores SIGPIPE and catches the stop signals; ffmpeg gets the defaults.
+    for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) ::signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execv(ffmpeg, argv);
+    ::_exit(127);
+}
+
+}  // namespace
+
+std::string find_ffmpeg() {
+    const char* path = std::getenv("PATH");
+    if (!path) return "";
+    const std::string dirs = path;
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        const std::string dir = dirs.substr(start, end - start);
+        if (!dir.empty()) {
+            const std::string candidate = dir + "/ffmpeg";
+            struct stat st;
+            if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+                return candidate;
+        }
+        start = end + 1;
+    }
+    return "";
+}
+
+std::string ffmpeg_file(const std::string& path) { return "file:" + path; }
+
+FfmpegProcess::FfmpegProcess(const std::string& ffmpeg, const std::vector<std::string>& args, int input_fd,
+                             const std::string& log_path, const std::string& progress_path)
+    : progress_path_(progress_path) {
+    std::vector<std::string> all = {ffmpeg, "-hide_banner", "-nostdin", "-loglevel", "warning", "-progress",
+                                    ffmpeg_file(progress_path), "-stats_period", "0.5"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int log_fd = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (log_fd < 0) throw std::runtime_error("cannot write " + log_path + ": " + std::strerror(errno));
+    const pid_t parent = ::getpid();
+    pid_ = ::fork();
+    if (pid_ == 0) exec_child(ffmpeg.c_str(), argv.data(), input_fd, log_fd, parent);
+    const int fork_errno = errno;
+    ::close(log_fd);
+    if (pid_ < 0) throw std::runtime_error("cannot start " + ffmpeg + ": " + std::strerror(fork_errno));
+    ::setpgid(pid_, pid_);  // also here, so no signal to our group reaches it before exec
+    kill_slot_ = last_resort::kill_process(pid_);
+}
+
+FfmpegProcess::~FfmpegProcess() { kill_now(); }
+
+void FfmpegProcess::kill_now() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    pid_ = -1;
+    last_resort::release(kill_slot_);
+    kill_slot_ = -1;
+}
+
+bool FfmpegProcess::progressed() {
+    struct stat st;
+    const long long size = ::stat(progress_path_.c_str(), &st) == 0 ? (long long)st.st_size : -1;
+    if (size == last_progress_size_) return false;
+    last_progress_size_ = size;
+    return true;
+}
+
+void FfmpegProcess::feed(int fd, const uint8_t* data, size_t size) {
+    size_t done = 0;
+    auto quiet_since = steady::now();
+    while (done < size) {
+        pollfd p{fd, POLLOUT, 0};
+        const int ready = ::poll(&p, 1, kPollMs);
+        if (ready < 0 && errno != EINTR) throw std::runtime_error(std::string("poll: ") + std::strerror(errno));
+        if (ready > 0) {
+            const ssize_t n = ::write(fd, data + done, size - done);
+            if (n < 0 && errno != EINTR && errno != EAGAIN)
+                throw std::runtime_error(std::string("it stopped taking frames (") + std::strerror(errno) + ")");
+            if (n > 0) {
+                done += size_t(n);
+                quiet_since = steady::now();
+                continue;
+            }
+        }
+        if (progressed()) quiet_since = steady::now();
+        if (steady::now() - quiet_since > kSilence) {
+            kill_now();
+            throw std::runtime_error("it took no frame for " + std::to_string(kEncoderSilenceSeconds) +
+                                     " s and was stopped");
+        }
+    }
+}
+
+std::string FfmpegProcess::wait() {
+    if (pid_ <= 0) return "it was stopped";
+    auto quiet_since = steady::now();
+    for (;;) {
+        int status = 0;
+        const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+        if (r == pid_) {
+            pid_ = -1;
+            last_resort::release(kill_slot_);
+            kill_slot_ = -1;
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return "";
+            if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
+            return std::string("killed by signal ") + std::to_string(WTERMSIG(status));
+        }
+        if (r < 0 && errno != EINTR) return std::string("waitpid: ") + std::strerror(errno);
+        if (progressed()) quiet_since = steady::now();
+        if (steady::now() - quiet_since > kSilence) {
+            kill_now();
+            return "no progress for " + std::to_string(kEncoderSilenceSeconds) + " s; it was stopped";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,58 @@
+// One ffmpeg process of a recording.
+//
+// It runs in its own process group, so a Ctrl-C at the terminal reaches only
+// retrace, which ends the run and then finishes the file; it dies with
+// retrace (PR_SET_PDEATHSIG), so a killed retrace leaves no encoder behind.
+// Its messages go to a log file, not to the terminal. It reports progress to
+// a file twice a second; a process that shows no progress (takes no input,
+// reports nothing) for kEncoderSilenceSeconds is taken as hung and killed, so
+// retrace never waits on it without bound.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace host {
+
+constexpr int kEncoderSilenceSeconds = 10;
+
+// ffmpeg's path found through PATH, or "" when it is not installed.
+std::string find_ffmpeg();
+
+// A path given to ffmpeg as a plain file whatever its name holds (a colon
+// would name a protocol: "pipe:1", "tcp:x.mp4"; a leading dash an option).
+std::string ffmpeg_file(const std::string& path);
+
+class FfmpegProcess {
+public:
+    // Starts `ffmpeg args...` with standard input from `input_fd` (or
+    // /dev/null when -1) and standard error appended to `log_path`; progress
+    // goes to `progress_path`. Throws std::runtime_error when it cannot.
+    FfmpegProcess(const std::string& ffmpeg, const std::vector<std::string>& args, int input_fd,
+                  const std::string& log_path, const std::string& progress_path);
+    ~FfmpegProcess();  // kills it if it still runs
+    FfmpegProcess(const FfmpegProcess&) = delete;
+    FfmpegProcess& operator=(const FfmpegProcess&) = delete;
+
+    // Writes all of `data` to `fd` (the process's input); throws when the
+    // process stops taking it or hangs.
+    void feed(int fd, const uint8_t* data, size_t size);
+    // Waits for the end; "" when it succeeded, otherwise why not ("exit
+    // status 1", "no progress for 10 s, killed").
+    std::string wait();
+
+private:
+    bool progressed();
+    void kill_now();
+
+    std::string progress_path_;
+    pid_t pid_ = -1;
+    int kill_slot_ = -1;
+    long long last_progress_size_ = -1;
+};
+
+}  // namespace host
