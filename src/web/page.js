@@ -46,7 +46,9 @@
   };
 
   // ------------------------------------------------------------ what tests and people see
-  const status = { state: 'loading', frames: 0, shown: 0, exitCode: null, text: '', fault: '' };
+  // frames: made by the machine; shown: the number of the frame on the canvas;
+  // draws: how many times the canvas was drawn; sound: the AudioContext's state.
+  const status = { state: 'loading', frames: 0, shown: 0, draws: 0, sound: 'none', exitCode: null, text: '', fault: '' };
   window.retraceStatus = status;
   function setState(s) {
     status.state = s;
@@ -101,6 +103,7 @@
     out.drawImage(source, 0, 0, canvas.width, canvas.height);
     lastShown = f;
     status.shown = f.number;
+    ++status.draws;
   }
 
   // ------------------------------------------------------------ fullscreen
@@ -168,6 +171,8 @@
     } catch (e) {
       audio = new Context({ latencyHint: 'interactive' });
     }
+    status.sound = audio.state;
+    audio.onstatechange = () => (status.sound = audio.state);
   }
 
   // ------------------------------------------------------------ a run

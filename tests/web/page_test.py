@@ -194,6 +194,127 @@ class Interactive(unittest.TestCase):
             self.assertTrue(os.path.isfile(os.path.join(os.path.dirname(PAGE), name)), name)
 
 
+def started(b, query=""):
+    """The page from disk, started with a click, a few frames on the canvas."""
+    b.open(file_url(query))
+    b.click()
+    b.wait_for("window.retraceStatus.shown > 5", what="frames on the canvas after the click")
+
+
+def sample(b):
+    """The page's clock (s) and its frame counters, read at one moment."""
+    now, s = b.evaluate("[performance.now() / 1000, JSON.parse(JSON.stringify(window.retraceStatus))]")
+    return now, s
+
+
+def set_hidden(b, hidden):
+    """What the page sees when its tab goes to the background and back."""
+    b.evaluate(f"""(() => {{
+        Object.defineProperty(document, 'hidden', {{ configurable: true, get: () => {str(hidden).lower()} }});
+        Object.defineProperty(document, 'visibilityState', {{ configurable: true,
+            get: () => '{"hidden" if hidden else "visible"}' }});
+        document.dispatchEvent(new Event('visibilitychange')); }})()""")
+
+
+# The display's refresh, by the rate its animation frames come at.
+DISPLAY_RATE = """window.requestAnimationFrame = (callback) =>
+    setTimeout(() => callback(performance.now()), 1000 / %s);"""
+FRAME_HZ = 25175000 / (800 * 449)
+
+
+class Pacing(unittest.TestCase):
+    """The intro's speed is its own on every display, and a hidden tab stops it."""
+
+    def test_frame_rate_on_any_display(self):
+        cases = [
+            # (display refreshes a second (None: the browser's own), sound)
+            (None, True),
+            (144, True),
+            (50, False),
+        ]
+        for display, sound in cases:
+            with self.subTest(display=display, sound=sound), Browser() as b:
+                if display:
+                    b.call("Page.addScriptToEvaluateOnNewDocument", source=DISPLAY_RATE % display)
+                started(b, "" if sound else "?nosound")
+                self.assertEqual(b.evaluate("window.retraceStatus.sound"), "running" if sound else "none")
+                t0, s0 = sample(b)
+                time.sleep(2.5)
+                t1, s1 = sample(b)
+                seconds = t1 - t0
+                shown = s1["shown"] - s0["shown"]
+                draws = s1["draws"] - s0["draws"]
+                refresh = display or b.evaluate(
+                    "new Promise((done) => { let n = 0; const t = performance.now(); const f = () => "
+                    "++n < 30 ? requestAnimationFrame(f) : done(30000 / (performance.now() - t)); "
+                    "requestAnimationFrame(f); })")
+                # Never slowed, never hurried: the shown frame follows the clock.
+                self.assertAlmostEqual(shown / seconds / FRAME_HZ, 1.0, delta=0.05,
+                                       msg=f"{shown} frames in {seconds:.2f} s")
+                # At most one draw a refresh and one a frame: a frame late for
+                # its refresh is dropped, none is drawn twice.
+                most = min(refresh, FRAME_HZ) * seconds
+                self.assertLessEqual(draws, most * 1.05 + 2)
+                self.assertGreater(draws, most * 0.8)
+
+    def test_hidden_tab_pauses_picture_and_sound(self):
+        for sound in (True, False):
+            with self.subTest(sound=sound), Browser() as b:
+                started(b, "" if sound else "?nosound")
+                set_hidden(b, True)
+                if sound:
+                    b.wait_for("window.retraceStatus.sound === 'suspended'", what="the sound to pause")
+                _, before = sample(b)
+                time.sleep(1.0)
+                _, during = sample(b)
+                self.assertEqual((during["frames"], during["shown"]), (before["frames"], before["shown"]))
+                set_hidden(b, False)
+                if sound:
+                    b.wait_for("window.retraceStatus.sound === 'running'", what="the sound to go on")
+                t0, s0 = sample(b)
+                time.sleep(1.0)
+                t1, s1 = sample(b)
+                # It goes on where it stopped, without catching up the time away.
+                self.assertLess(s0["shown"] - during["shown"], 15)
+                self.assertAlmostEqual((s1["shown"] - s0["shown"]) / (t1 - t0) / FRAME_HZ, 1.0, delta=0.1)
+                self.assertEqual(s1["state"], "running")
+
+
+class Fullscreen(unittest.TestCase):
+    """The button, F11 and a double-click each put the picture on the whole screen."""
+
+    def test_each_way_in_and_out(self):
+        with Browser() as b:
+            started(b)
+
+            def button():
+                x, y = b.evaluate("""(() => { const r = document.getElementById('fullscreen')
+                    .getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()""")
+                b.click(x, y)
+
+            def double_click():
+                x, y = b.evaluate("[innerWidth / 2, innerHeight / 2]")
+                for count in (1, 2):
+                    for kind in ("mousePressed", "mouseReleased"):
+                        b.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=count)
+
+            def f11():
+                b.key("F11", "F11", 122)
+
+            for name, way in (("button", button), ("F11", f11), ("double-click", double_click)):
+                with self.subTest(way=name):
+                    way()
+                    b.wait_for("document.fullscreenElement && document.fullscreenElement.id === 'screen'",
+                               timeout=5, what=f"fullscreen by the {name}")
+                    b.wait_for("""(() => { const r = document.getElementById('picture').getBoundingClientRect();
+                        return Math.abs(r.width / r.height - 4 / 3) < 0.01 &&
+                               (Math.abs(r.width - innerWidth) < 2 || Math.abs(r.height - innerHeight) < 2); })()""",
+                               timeout=5, what="the picture filling the screen at 4:3")
+                    (double_click if name == "double-click" else f11)()
+                    b.wait_for("!document.fullscreenElement", timeout=5, what=f"leaving fullscreen after the {name}")
+            self.assertEqual(status(b)["state"], "running", "none of it stopped or restarted the run")
+
+
 class SameAsNative(unittest.TestCase):
     """The test hook's frames and samples against `retrace --frames N --png --wav`."""
 
