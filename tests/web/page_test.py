@@ -174,15 +174,30 @@ class Interactive(unittest.TestCase):
             for name in ("ADPLUG-NOTICE.txt", "adplug_2.3.3+dfsg.orig.tar.xz"):
                 self.assertTrue(b.evaluate(f"fetch('{base}{name}').then(r => r.ok)"), name)
 
-    def test_tail_ni_skips_the_intro(self):
+    def test_command_tail(self):
+        cases = [
+            # (URL parameters, state after the gesture, what the page shows)
+            ("?tail=/ni&nosound", "ended", "Intro skipped"),
+            # A blank and 125 bytes: the longest tail DOS has room for.
+            ("?tail=" + "x" * 125, None, None),
+            ("?tail=" + "x" * 126, "fault", "the command tail is 127 bytes; DOS has room for 126"),
+        ]
         with Browser() as b:
-            b.open(file_url("?tail=/ni&nosound"))
-            b.key("Enter", "Enter", 13)
-            b.wait_for("window.retraceStatus.state === 'ended'", what="the skip path's end")
-            s = status(b)
-            self.assertEqual(s["frames"], 0, "the skip path scans out nothing")
-            self.assertEqual(s["exitCode"], 0)
-            self.assertIn("Intro skipped", b.evaluate("document.getElementById('text').textContent"))
+            for query, state, shown in cases:
+                with self.subTest(query=query[:20]):
+                    b.open(file_url(query))
+                    b.key("Enter", "Enter", 13)
+                    if state is None:
+                        b.wait_for("window.retraceStatus.frames > 20", what="a run")
+                        continue
+                    b.wait_for(f"window.retraceStatus.state === '{state}'", what=state)
+                    s = status(b)
+                    self.assertEqual(s["frames"], 0, "nothing is scanned out")
+                    text = b.evaluate("document.getElementById('text').textContent + "
+                                      "document.getElementById('prompt').textContent")
+                    self.assertIn(shown, text)
+                    if state == "ended":
+                        self.assertEqual(s["exitCode"], 0)
 
     def test_licence_notice_is_on_the_page(self):
         with Browser() as b:
