@@ -35,7 +35,7 @@ bool tail_asks_to_skip() {
 
 [[noreturn]] void skip_intro() {
     hw::regs r{};
-    const hw::far_ptr message = hw::near_address(skip_message);
+    const hw::far_ptr message = hw::near_address(skip_message, sizeof skip_message);
     r.set_ah(kDosPrintString);
     r.ds = message.segment;
     r.dx = message.offset;

@@ -7,7 +7,7 @@
 
 #include "control/intro.h"
 #include "host/stop_signal.h"
-#include "pc/door.h"
+#include "platform/host/door.h"
 
 namespace host {
 
@@ -39,7 +39,7 @@ pc::MachineConfig machine_config(const Options& options) {
 }
 
 int run_program(pc::Machine& m) {
-    pc::attach_door(&m);
+    door::Attachment attached(m);
     int code = kHostFailureExit;
     try {
         program_entry();
@@ -53,7 +53,6 @@ int run_program(pc::Machine& m) {
     } catch (const std::exception& e) {
         report_error(e.what());
     }
-    pc::attach_door(nullptr);
     return code;
 }
 

@@ -1,10 +1,12 @@
-// The AdLib card: its ports, its two timers on the machine's clock, and the
-// OPL emulator that turns its register writes into samples.
+// The AdLib card: its ports, the two timers a detection routine tests, and
+// the OPL emulator's output as the clock passes.
 #include "adlib.h"
 
 #include <adplug/nemuopl.h>
 
 #include <algorithm>
+
+#include "ports.h"
 
 namespace pc {
 
@@ -22,7 +24,6 @@ constexpr uint8_t kStatusTimer1 = 0x40;
 constexpr uint8_t kStatusTimer2 = 0x20;
 // The low status bits of a YM3812 read 110b (an OPL3 reads 000b there).
 constexpr uint8_t kStatusChipBits = 0x06;
-constexpr dots kNever = ~dots(0);
 }  // namespace
 
 Adlib::Adlib() : opl_(std::make_unique<CNemuopl>(int(kOplSampleHz))) {
@@ -32,6 +33,30 @@ Adlib::Adlib() : opl_(std::make_unique<CNemuopl>(int(kOplSampleHz))) {
 }
 
 Adlib::~Adlib() = default;
+
+void Adlib::attach(Ports& ports, Timeline& time) {
+    ports.register_read(kIndexPort, kIndexPort, [this, &time](uint16_t) {
+        return status_poll_.poll(
+            time, [this](dots t) { return status(t); }, [this](dots t) { return next_status_change(t); },
+            [this](dots t) { return status(t); });
+    });
+    ports.register_write(kIndexPort, kIndexPort, [this](uint16_t, uint8_t value) { write_index(value); });
+    ports.register_write(kDataPort, kDataPort, [this, &time](uint16_t, uint8_t value) {
+        advance(time.now());  // the samples before this dot are the old sound
+        write_data(value, time.now());
+    });
+}
+
+void Adlib::advance(dots t) {
+    // Samples 0 .. floor(t * rate / clock) are due by dot t.
+    const uint64_t due = uint64_t((unsigned __int128)t * kOplSampleHz / kDotClockHz) + 1;
+    if (due <= samples_) return;
+    const size_t n = size_t(due - samples_);
+    buffer_.resize(2 * n);
+    generate(buffer_.data(), n);
+    samples_ = due;
+    if (on_output) on_output(buffer_.data(), n);
+}
 
 void Adlib::update_timers(dots now) {
     for (Timer* t : {&t1_, &t2_}) {

@@ -21,13 +21,17 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "ac_coupling.h"
 #include "clock.h"
+#include "timeline.h"
 
 class Copl;
 
 namespace pc {
+
+class Ports;
 
 class Adlib {
 public:
@@ -37,16 +41,23 @@ public:
     Adlib();
     ~Adlib();
 
+    // Registers 388h and 389h in the machine's port table. A status read is
+    // a poll (a timer test waits on it); a data write takes effect from the
+    // sample due at that dot on.
+    void attach(Ports& ports, Timeline& time);
+
+    // The output as the clock passes: generates every sample due by dot t
+    // (sample n is due at opl_sample_time(n)) and hands it to on_output.
+    void advance(dots t);
+    // Receives the output as it is generated (interleaved stereo frames).
+    std::function<void(const int16_t* samples, size_t frames)> on_output;
+
     uint8_t status(dots now);
     // The first dot after `now` at which the status can change (a running
     // timer overflowing), or ~0 when nothing will change.
     dots next_status_change(dots now) const;
     void write_index(uint8_t index) { index_ = index; }
     void write_data(uint8_t value, dots now);
-
-    // Generates `frames` stereo samples of the card's line output into
-    // `out` (the chip's output through the output stage).
-    void generate(int16_t* out, size_t frames);
 
     // Every register write, in order, with its time (for captures).
     std::function<void(dots when, uint8_t reg, uint8_t value)> on_write;
@@ -63,11 +74,17 @@ private:
         dots overflow_time() const { return started + step * (256u - loaded); }
     };
     void update_timers(dots now);
+    // Generates `frames` stereo samples of the card's line output into
+    // `out` (the chip's output through the output stage).
+    void generate(int16_t* out, size_t frames);
 
     std::unique_ptr<Copl> opl_;
     AcCoupling output_stage_;
     uint8_t index_ = 0;
     Timer t1_, t2_;
+    StatusPoll status_poll_;
+    uint64_t samples_ = 0;  // samples generated so far
+    std::vector<int16_t> buffer_;
 };
 
 }  // namespace pc

@@ -2,6 +2,7 @@
 #include "keyboard.h"
 
 #include "pic.h"
+#include "ports.h"
 
 namespace pc {
 
@@ -9,6 +10,11 @@ namespace {
 constexpr uint8_t kOutputBufferFull = 0x01;
 constexpr uint8_t kSystemFlag = 0x04;  // set after a successful self-test
 }  // namespace
+
+void KeyboardController::attach(Ports& ports) {
+    for (uint16_t port : {kDataPort, kStatusPort})
+        ports.register_read(port, port, [this](uint16_t p) { return in8(p); });
+}
 
 uint8_t KeyboardController::in8(uint16_t port) {
     if (port == kDataPort) {

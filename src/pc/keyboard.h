@@ -16,6 +16,7 @@
 namespace pc {
 
 class Pic;
+class Ports;
 
 class KeyboardController {
 public:
@@ -25,12 +26,13 @@ public:
 
     explicit KeyboardController(Pic& pic) : pic_(pic) {}
 
+    // Registers 60h and 64h (read) in the machine's port table.
+    void attach(Ports& ports);
+
     uint8_t in8(uint16_t port);
 
     // A scan code from the keyboard (make code, or make | 80h for a break).
     void receive(uint8_t scan_code);
-
-    uint8_t data() const { return data_; }
 
     // Called after a byte has raised IRQ 1 (the machine takes the request
     // then, if it can).

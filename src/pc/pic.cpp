@@ -1,6 +1,8 @@
 // The 8259A: initialisation words, the mask, requests, priority and EOI.
 #include "pic.h"
 
+#include "ports.h"
+
 namespace pc {
 
 namespace {
@@ -23,6 +25,14 @@ constexpr uint8_t kRotateSpecificEoi = 0xE0;
 constexpr uint8_t kSetPriority = 0xC0;
 constexpr uint8_t kLevelBits = 0x07;
 }  // namespace
+
+void Pic::attach(Ports& ports) {
+    ports.register_read(kCommandPort, kMaskPort, [this](uint16_t port) { return in8(port); });
+    ports.register_write(kCommandPort, kMaskPort, [this](uint16_t port, uint8_t value) {
+        out8(port, value);
+        if (on_change) on_change();
+    });
+}
 
 uint8_t Pic::in8(uint16_t port) const {
     if (port == kMaskPort) return imr_;

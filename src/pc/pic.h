@@ -12,14 +12,23 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace pc {
+
+class Ports;
 
 class Pic {
 public:
     static constexpr uint16_t kCommandPort = 0x20;
     static constexpr uint16_t kMaskPort = 0x21;
     static constexpr uint8_t kVectorBase = 0x08;
+
+    // Registers 20h and 21h in the machine's port table.
+    void attach(Ports& ports);
+    // Called after a port write, which may have let a request through (an
+    // unmask, an EOI).
+    std::function<void()> on_change;
 
     uint8_t in8(uint16_t port) const;
     void out8(uint16_t port, uint8_t value);

@@ -2,6 +2,8 @@
 // latch that a program uses to read it without tearing the two bytes apart.
 #include "pit.h"
 
+#include "ports.h"
+
 namespace pc {
 
 namespace {
@@ -10,6 +12,12 @@ constexpr uint8_t kAccessBits = 0x30;      // bits 5-4: 00 = counter latch
 constexpr uint8_t kLatchChannel0 = 0x00;
 constexpr uint16_t kCountsPerClock = 2;  // mode 3 with an even divisor
 }  // namespace
+
+void Pit::attach(Ports& ports, Timeline& time) {
+    ports.register_read(kChannel0Port, kChannel0Port, [this, &time](uint16_t) { return in8(time.now()); });
+    ports.register_write(kControlPort, kControlPort,
+                         [this, &time](uint16_t, uint8_t value) { write_control(value, time.now()); });
+}
 
 uint16_t Pit::count(dots now) {
     // Rounded up, as bios_tick_time rounds the tick down: at the dot at which

@@ -15,13 +15,19 @@
 #include <cstdint>
 
 #include "clock.h"
+#include "timeline.h"
 
 namespace pc {
+
+class Ports;
 
 class Pit {
 public:
     static constexpr uint16_t kChannel0Port = 0x40;
     static constexpr uint16_t kControlPort = 0x43;
+
+    // Registers 40h (read) and 43h (write) in the machine's port table.
+    void attach(Ports& ports, Timeline& time);
 
     uint8_t in8(dots now);
     void write_control(uint8_t value, dots now);

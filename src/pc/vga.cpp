@@ -1,80 +1,17 @@
 // The VGA's registers, ports and the CPU's view of the four planes.
 #include "vga.h"
+#include "vga_registers.h"
 
 #include <algorithm>
+
+#include "ports.h"
 
 namespace pc {
 
 namespace {
 
-// Ports.
-constexpr uint16_t kAttributePort = 0x3C0;
-constexpr uint16_t kAttributeReadPort = 0x3C1;
-constexpr uint16_t kMiscWritePort = 0x3C2;  // Input Status 0 on read
-constexpr uint16_t kSequencerIndexPort = 0x3C4;
-constexpr uint16_t kSequencerDataPort = 0x3C5;
-constexpr uint16_t kDacMaskPort = 0x3C6;
-constexpr uint16_t kDacReadIndexPort = 0x3C7;
-constexpr uint16_t kDacWriteIndexPort = 0x3C8;
-constexpr uint16_t kDacDataPort = 0x3C9;
-constexpr uint16_t kMiscReadPort = 0x3CC;
-constexpr uint16_t kGraphicsIndexPort = 0x3CE;
-constexpr uint16_t kGraphicsDataPort = 0x3CF;
-constexpr uint16_t kCrtcIndexPort = 0x3D4;
-constexpr uint16_t kCrtcDataPort = 0x3D5;
-constexpr uint16_t kInputStatus1Port = 0x3DA;
-constexpr uint8_t kNoDevice = 0xFF;
-
-// Index register widths: a VGA decodes only these bits.
-constexpr uint8_t kSequencerIndexBits = 0x07;
-constexpr uint8_t kGraphicsIndexBits = 0x0F;
-constexpr uint8_t kCrtcIndexBits = 0x1F;
-constexpr uint8_t kSequencerRegisters = 5;
-constexpr uint8_t kGraphicsRegisters = 9;
-constexpr uint8_t kCrtcRegisters = 25;
-constexpr uint8_t kAttributeRegisters = 0x15;
-
-// Sequencer.
-constexpr uint8_t kMapMask = 0x02;
-constexpr uint8_t kMemoryMode = 0x04;
-constexpr uint8_t kChain4 = 0x08;
-constexpr uint8_t kOddEvenDisable = 0x04;
-
-// Graphics Controller.
-constexpr uint8_t kSetReset = 0x00;
-constexpr uint8_t kEnableSetReset = 0x01;
-constexpr uint8_t kColourCompare = 0x02;
-constexpr uint8_t kDataRotate = 0x03;
-constexpr uint8_t kReadMapSelect = 0x04;
-constexpr uint8_t kGraphicsMode = 0x05;
-constexpr uint8_t kColourDontCare = 0x07;
-constexpr uint8_t kBitMask = 0x08;
-constexpr uint8_t kWriteModeBits = 0x03;
-constexpr uint8_t kReadMode1 = 0x08;
-constexpr uint8_t kHostOddEven = 0x10;
-
-// CRT controller.
-constexpr uint8_t kOverflow = 0x07;
-constexpr uint8_t kLineCompareBit8 = 0x10;  // Overflow bit 4
-constexpr uint8_t kVerticalRetraceEnd = 0x11;
-constexpr uint8_t kWriteProtect = 0x80;     // Vertical Retrace End bit 7
-constexpr uint8_t kLastProtected = 0x07;
-
-// Attribute Controller.
-constexpr uint8_t kAttributeAddressBits = 0x3F;  // register + Palette Address Source
-constexpr uint8_t kAttributeIndexBits = 0x1F;
-constexpr uint8_t kPaletteAddressSource = 0x20;
-constexpr uint8_t kLastPaletteRegister = 0x0F;
-constexpr uint8_t kColourPlaneEnable = 0x12;
-constexpr uint8_t kPixelPanning = 0x13;
-constexpr uint8_t kColourSelect = 0x14;
-constexpr uint8_t kPaletteBits = 0x3F;
-
-// DAC.
-constexpr uint8_t kDacValueBits = 0x3F;  // 6-bit guns
-constexpr uint16_t kDacBytes = 768;
-constexpr uint8_t kDacStateWriting = 0x00;
-constexpr uint8_t kDacStateReading = 0x03;
+using namespace vga_registers;
+constexpr uint8_t kNoDevice = 0xFF;  // a read nobody answers
 
 uint8_t rotate_right(uint8_t v, unsigned n) {
     n &= 7;
@@ -88,6 +25,18 @@ uint8_t expand_bit(uint8_t bits, int plane) { return ((bits >> plane) & 1) ? 0xF
 Vga::Vga() { set_mode(0x03); }
 
 // ------------------------------------------------------------------ ports
+
+void Vga::attach(Ports& ports, Timeline& time) {
+    for (auto [first, last] : {std::pair{kFirstPort, kLastPort}, std::pair{kCrtcIndexPort, kCrtcDataPort}}) {
+        ports.register_read(first, last, [this, &time](uint16_t port) { return in8(port, time.now()); });
+        ports.register_write(first, last, [this](uint16_t port, uint8_t value) { out8(port, value); });
+    }
+    ports.register_read(kInputStatus1Port, kInputStatus1Port, [this, &time](uint16_t port) {
+        return status_poll_.poll(
+            time, [this](dots t) { return input_status1(t); }, [this](dots t) { return next_status_change(t); },
+            [this, port](dots t) { return in8(port, t); });
+    });
+}
 
 uint8_t Vga::in8(uint16_t port, dots now) {
     // The beam's work at `now` comes first (see the header).

@@ -2,58 +2,7 @@
 // controller, Attribute Controller, DAC and Input Status 1, and the scan-out
 // that turns their state into pictures.
 //
-// Ports (colour addressing, Miscellaneous Output bit 0 = 1; with bit 0 clear
-// the CRTC and Input Status 1 move to 3Bxh and 3D4h/3D5h/3DAh go dead):
-//   3C0h  Attribute Controller address/data (flip-flop, reset by reading 3DAh);
-//         address bits 0-4 = register, bit 5 = Palette Address Source (clear:
-//         the screen shows the overscan colour and palette registers 00h-0Fh
-//         may be written; set: normal display, 00h-0Fh are read-only).
-//         Reading 3C0h gives the address register.
-//   3C1h  Attribute Controller data read
-//   3C2h  Miscellaneous Output write (Input Status 0 on read)
-//   3CCh  Miscellaneous Output read
-//   3C4h  Sequencer index (3 bits)  3C5h data
-//   3C6h  DAC pixel mask (ANDed into every index entering the DAC)
-//   3C7h  DAC read index (write) / DAC state (read: 0 after 3C8h, 3 after 3C7h)
-//   3C8h  DAC write index
-//   3C9h  DAC data: R, G, B, 6-bit values; a written triple reaches the DAC
-//         entry when its third byte arrives, then the index advances
-//   3CEh  Graphics Controller index (4 bits)  3CFh data
-//   3D4h  CRT controller index (5 bits)  3D5h data
-//   3DAh  Input Status 1 (read): bit 3 vertical retrace (lines 412-413),
-//         bit 0 display disabled (dots 640-799 of a line and lines 400-448);
-//         reading it puts the Attribute Controller flip-flop in the address
-//         state
-//
-// Registers with a meaning here:
-//   Sequencer  02h Map Mask (planes a CPU write reaches)
-//              04h Memory Mode: bit 3 chain-4, bit 2 odd/even disable
-//   Graphics   00h Set/Reset  01h Enable Set/Reset  02h Colour Compare
-//              03h Data Rotate (bits 0-2 count, bits 3-4 logic function)
-//              04h Read Map Select  05h Mode (bits 0-1 write mode, bit 3 read
-//              mode, bit 4 host odd/even, bit 6 256-colour shift)
-//              06h Miscellaneous (bit 0 graphics)  07h Colour Don't Care
-//              08h Bit Mask
-//   CRTC       01h Horizontal Display End (character clocks shown - 1)
-//              07h Overflow (bit 1 VDE8, bit 4 LC8, bit 6 VDE9)
-//              08h Preset Row Scan (bits 0-4) and byte panning (bits 5-6)
-//              09h Maximum Scan Line: bits 0-4 scan lines per row - 1, bit 6
-//              LC9, bit 7 scan doubling
-//              0Ch/0Dh Start Address (latched at the start of line 412)
-//              11h bit 7 write protection of 00h-07h (07h bit 4 excepted)
-//              12h Vertical Display End  13h Offset (row pitch = 2 x Offset
-//              address-counter units)
-//              14h bit 6 double-word addressing (the address counter
-//              reaches memory rotated left by 2), bit 5 count by 4
-//              17h Mode Control: bit 0/1 row scan bit 0/1 on address bit
-//              13/14 when clear, bit 3 count by 2, bit 5 address wrap
-//              (word mode: counter bit 15, not 13, on address bit 0),
-//              bit 6 byte mode (clear: word mode, counter rotated left by 1)
-//              18h Line Compare (bits 0-7; 8 in 07h, 9 in 09h)
-//   Attribute  00h-0Fh palette  10h Mode Control (bit 0 graphics, bit 5 pan
-//              reset after line compare, bit 6 8-bit pixels, bit 7 P5/P4
-//              from 14h)  11h overscan colour  12h colour plane enable
-//              13h horizontal pixel panning  14h colour select
+// The ports and registers are listed in vga_registers.h.
 //
 // Scan-out: each character clock fetches the four planes at one address;
 // with 256-colour shift and 8-bit pixels that gives four pixels (each 4-bit
@@ -82,6 +31,8 @@
 #include <functional>
 
 #include "clock.h"
+#include "timeline.h"
+#include "vga_registers.h"
 
 namespace pc {
 
@@ -95,9 +46,16 @@ struct Frame {
     uint64_t number = 0;                 // 1 = the first frame after power-on
 };
 
+class Ports;
+
 class Vga {
 public:
     Vga();
+
+    // Registers the card's ports (3C0h-3CFh, 3D4h, 3D5h, 3DAh) in the
+    // machine's table. A read of Input Status 1 is a poll: one that finds
+    // nothing new lets the clock run to the beam's next change.
+    void attach(Ports& ports, Timeline& time);
 
     // Port access at time `now` (3DAh depends on the beam position). What the
     // beam does at a dot (a line fetch, the start-address latch at a retrace
@@ -131,18 +89,14 @@ public:
     uint8_t plane_byte(int plane, uint16_t offset) const { return planes_[plane][offset]; }
     void set_plane_byte(int plane, uint16_t offset, uint8_t v) { planes_[plane][offset] = v; }
     uint8_t seq(uint8_t index) const { return seq_[index & 7]; }
-    uint8_t gc(uint8_t index) const { return gc_[index & 15]; }
     uint8_t crtc(uint8_t index) const { return crtc_[index % 25]; }
     uint8_t attr(uint8_t index) const { return attr_[index & 31]; }
     uint8_t attr_address() const { return attr_address_; }
     bool attr_flipflop_data() const { return attr_flipflop_data_; }
     const std::array<uint8_t, 768>& dac() const { return dac_; }
     uint8_t dac_mask() const { return dac_mask_; }
-    uint8_t misc_output() const { return misc_output_; }
     uint8_t mode() const { return mode_; }
     uint16_t latched_start_address() const { return latched_start_; }
-    // The frame being scanned out (complete after each on_frame).
-    const Frame& current_frame() const { return frame_; }
 
 private:
     // vga.cpp: registers and memory.
@@ -150,7 +104,7 @@ private:
     void write_crtc(uint8_t index, uint8_t value);
     void write_dac_data(uint8_t value);
     uint8_t read_dac_data();
-    bool colour_ports_enabled() const { return misc_output_ & 0x01; }
+    bool colour_ports_enabled() const { return misc_output_ & vga_registers::kColourAddressing; }
 
     // vga_scanout.cpp.
     void beam_event(dots line_start);
@@ -176,6 +130,7 @@ private:
     std::array<uint8_t, 3> dac_pending_{};   // the triple being written
     uint8_t dac_state_ = 0;                  // 3C7h: 0 writing, 3 reading
     uint8_t mode_ = 0x03;
+    StatusPoll status_poll_;
 
     // Scan-out state.
     dots next_line_start_ = 0;  // the first line start not yet processed

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "vga.h"
+#include "vga_registers.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -22,51 +23,7 @@ namespace pc {
 
 namespace {
 
-constexpr uint8_t kStatusDisplayDisabled = 0x01;  // Input Status 1 bit 0
-constexpr uint8_t kStatusVerticalRetrace = 0x08;  // Input Status 1 bit 3
-
-// CRT controller registers and bits.
-constexpr uint8_t kHorizontalDisplayEnd = 0x01;
-constexpr uint8_t kOverflow = 0x07;
-constexpr uint8_t kPresetRowScan = 0x08;
-constexpr uint8_t kMaximumScanLine = 0x09;
-constexpr uint8_t kStartAddressHigh = 0x0C;
-constexpr uint8_t kStartAddressLow = 0x0D;
-constexpr uint8_t kVerticalDisplayEnd = 0x12;
-constexpr uint8_t kOffset = 0x13;
-constexpr uint8_t kUnderlineLocation = 0x14;
-constexpr uint8_t kModeControl = 0x17;
-constexpr uint8_t kLineCompare = 0x18;
-constexpr uint8_t kScanDoubling = 0x80;      // Maximum Scan Line bit 7
-constexpr uint8_t kLineCompareBit9 = 0x40;   // Maximum Scan Line bit 6
-constexpr uint8_t kScanLineBits = 0x1F;      // Maximum Scan Line bits 0-4
-constexpr uint8_t kLineCompareBit8 = 0x10;   // Overflow bit 4
-constexpr uint8_t kDisplayEndBit8 = 0x02;    // Overflow bit 1
-constexpr uint8_t kDisplayEndBit9 = 0x40;    // Overflow bit 6
-constexpr uint8_t kDoubleWord = 0x40;        // Underline Location bit 6
-constexpr uint8_t kCountBy4 = 0x20;          // Underline Location bit 5
-constexpr uint8_t kByteMode = 0x40;          // Mode Control bit 6
-constexpr uint8_t kAddressWrap = 0x20;       // Mode Control bit 5
-constexpr uint8_t kCountBy2 = 0x08;          // Mode Control bit 3
-constexpr uint8_t kNoRowScanOnBit14 = 0x02;  // Mode Control bit 1
-constexpr uint8_t kNoRowScanOnBit13 = 0x01;  // Mode Control bit 0
-constexpr uint8_t kPresetRowScanBits = 0x1F;
-
-// Graphics Controller.
-constexpr uint8_t kGraphicsMode = 0x05;
-constexpr uint8_t kShift256 = 0x40;  // Mode bit 6
-
-// Attribute Controller.
-constexpr uint8_t kPaletteAddressSource = 0x20;
-constexpr uint8_t kAttributeMode = 0x10;
-constexpr uint8_t kOverscanColour = 0x11;
-constexpr uint8_t kColourPlaneEnable = 0x12;
-constexpr uint8_t kPixelPanning = 0x13;
-constexpr uint8_t kColourSelect = 0x14;
-constexpr uint8_t kGraphicsOn = 0x01;      // Mode Control bit 0
-constexpr uint8_t kPanResetAtSplit = 0x20;  // Mode Control bit 5
-constexpr uint8_t kEightBitPixels = 0x40;  // Mode Control bit 6
-constexpr uint8_t kP54FromSelect = 0x80;   // Mode Control bit 7
+using namespace vga_registers;
 
 constexpr int kCharClocksShown = Frame::kWidth / 4;  // 4 frame pixels each
 constexpr int kMaxFetch = kCharClocksShown + 1;      // one more for panning

@@ -6,7 +6,7 @@
 // prefix, the built-in blobs) and the addresses of our interrupt handlers.
 //
 // Two implementations exist: the host one drives our emulated PC
-// (src/pc/door.cpp), the DOS one programs the real hardware
+// (src/platform/host), the DOS one programs the real hardware
 // (src/platform/dos). The program below this header is freestanding: no heap,
 // no exceptions, no RTTI, no host headers.
 #pragma once
@@ -87,8 +87,9 @@ uint16_t psp_segment();
 uint16_t image_paragraphs();
 // The segment of the program's code, as an interrupt vector must name it.
 uint16_t code_segment();
-// The far address of a near object (DS:offset), for DOS calls such as 09h.
-far_ptr near_address(const void* object);
+// The far address of a near object of `size` bytes (DS:offset), for DOS
+// calls such as 09h.
+far_ptr near_address(const void* object, uint16_t size);
 
 // ---------------------------------------------------------------- handlers
 // An interrupt handler of ours. It runs with interrupts disabled and returns

@@ -34,7 +34,7 @@ void put_hex(uint32_t v, uint8_t digits) {
 void end_line() {
     put("\r\n$");
     hw::regs r{};
-    const hw::far_ptr text = hw::near_address(line);
+    const hw::far_ptr text = hw::near_address(line, sizeof line);
     r.set_ah(kDosPrintString);
     r.dx = text.offset;
     r.ds = text.segment;
@@ -138,7 +138,7 @@ void check_far_memory() {
     // kept paragraphs must cover it.
     const uint16_t end = uint16_t(hw::psp_segment() + hw::image_paragraphs());
     result("image-paragraphs", hw::code_segment() > hw::psp_segment() && end > hw::code_segment());
-    const hw::far_ptr near = hw::near_address(line);
+    const hw::far_ptr near = hw::near_address(line, sizeof line);
     result("near-address", near.segment == hw::code_segment() &&
                                near.offset == uint16_t(uint32_t(line)));
 }
@@ -148,7 +148,7 @@ void check_interrupt_results() {
     // DOS open of a file that is not there: carry set, AX = 2.
     static const char missing[] = "NOSUCH.$$$";
     hw::regs r{};
-    const hw::far_ptr name = hw::near_address(missing);
+    const hw::far_ptr name = hw::near_address(missing, sizeof missing);
     r.set_ah(kDosOpenFile);
     r.ds = name.segment;
     r.dx = name.offset;

@@ -53,7 +53,7 @@ int played_note(const Writes& w) {
 
 TEST(KitDetection, WithoutACardCarryIsSetAfterSixteenFramesAndNothingIsHooked) {
     KitRun kit(false);
-    const hw::far_ptr before = kit.machine().vector(kTickVector);
+    const pc::FarPtr before = kit.machine().vector(kTickVector);
     const pc::dots t0 = kit.machine().now();
     hw::regs r{};
     r.set_ah(kit::kDetect);
@@ -67,7 +67,7 @@ TEST(KitDetection, WithoutACardCarryIsSetAfterSixteenFramesAndNothingIsHooked) {
     const double frames = double(kit.machine().now() - t0) / double(pc::kDotsPerFrame);
     EXPECT_GT(frames, 15.0);
     EXPECT_LE(frames, 16.0);
-    const hw::far_ptr after = kit.machine().vector(kTickVector);
+    const pc::FarPtr after = kit.machine().vector(kTickVector);
     EXPECT_EQ(after.segment, before.segment);
     EXPECT_EQ(after.offset, before.offset);
 }
@@ -161,11 +161,11 @@ TEST(KitWriteWait, AReadTooShortToTimeKeepsTheLongestWait) {
 TEST(KitStartStop, StopPutsBackExactlyTheSavedVectorAndSilencesEveryChannel) {
     KitRun kit(true, counting_module().bytes);
     // Someone else's handler sits in 1Ch before the music starts.
-    const hw::far_ptr theirs = kit.machine().install_handler(0x2345, [](hw::regs&) {});
+    const pc::FarPtr theirs = kit.machine().install_handler(0x2345, [](pc::Registers&) {});
     kit.machine().set_vector(kTickVector, theirs);
     ASSERT_TRUE(kit.detect());
     kit.start();
-    const hw::far_ptr hooked = kit.machine().vector(kTickVector);
+    const pc::FarPtr hooked = kit.machine().vector(kTickVector);
     EXPECT_FALSE(hooked.segment == theirs.segment && hooked.offset == theirs.offset);
     // A second start stops the first: the vector it saves is still theirs.
     kit.start();
@@ -175,7 +175,7 @@ TEST(KitStartStop, StopPutsBackExactlyTheSavedVectorAndSilencesEveryChannel) {
     std::vector<int16_t> audio;
     kit.machine().on_audio = [&](const int16_t* s, size_t n) { audio.insert(audio.end(), s, s + 2 * n); };
     const Writes w = kit.stop();
-    const hw::far_ptr after = kit.machine().vector(kTickVector);
+    const pc::FarPtr after = kit.machine().vector(kTickVector);
     EXPECT_EQ(after.segment, theirs.segment);
     EXPECT_EQ(after.offset, theirs.offset);
 
@@ -217,7 +217,7 @@ TEST(KitStartStop, StopPutsBackExactlyTheSavedVectorAndSilencesEveryChannel) {
 TEST(KitStartStop, EveryFunctionLeavesDsAndEsAlone) {
     KitRun kit(true, counting_module().bytes);
     ASSERT_TRUE(kit.detect());
-    const hw::far_ptr module = kit.machine().blob_address(hw::blob::MusicModule);
+    const hw::far_ptr module = kit.image().blob_address(hw::blob::MusicModule);
     for (uint8_t function : {4, 0, 1, 3, 5, 6, 1, 2, 2}) {
         hw::regs r{};
         r.set_ah(function);
@@ -272,7 +272,7 @@ TEST(KitPolling, APollNeverLetsInterruptsIn) {
 TEST(KitPolling, WithoutStartPollAndStopTouchNothing) {
     KitRun kit(true);
     ASSERT_TRUE(kit.detect());
-    const hw::far_ptr before = kit.machine().vector(kTickVector);
+    const pc::FarPtr before = kit.machine().vector(kTickVector);
     kit.let_ticks_pass(2);
     EXPECT_TRUE(kit.poll().empty());
     EXPECT_TRUE(kit.stop().empty());
@@ -395,7 +395,7 @@ TEST(KitModuleBounds, NothingPastTheModuleEndIsRead) {
     KitRun kit(true, with_bait);
     ASSERT_TRUE(kit.detect());
     // The program passes the real length in CX; the bait lies beyond it.
-    const hw::far_ptr module = kit.machine().blob_address(hw::blob::MusicModule);
+    const hw::far_ptr module = kit.image().blob_address(hw::blob::MusicModule);
     hw::regs r{};
     r.set_ah(kit::kStart);
     r.es = module.segment;
@@ -422,7 +422,7 @@ TEST(KitModuleBounds, AnEmptyModulePlaysSilence) {
     ASSERT_TRUE(kit.detect());
     hw::regs r{};
     r.set_ah(kit::kStart);
-    r.es = kit.machine().blob_address(hw::blob::MusicModule).segment;
+    r.es = kit.image().blob_address(hw::blob::MusicModule).segment;
     r.cx = 0;
     r.bx = 0x0001;
     hsc_player(r);

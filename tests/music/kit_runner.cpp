@@ -4,7 +4,6 @@
 
 #include "music/kit/hsc_player.h"
 #include "music/music.h"
-#include "pc/door.h"
 
 namespace music_test {
 
@@ -12,20 +11,20 @@ KitRun::KitRun(bool sound_card, const std::vector<uint8_t>& module) {
     pc::MachineConfig config;
     config.sound_card = sound_card;
     machine_ = std::make_unique<pc::Machine>(config);
-    if (!module.empty()) machine_->replace_blob(hw::blob::MusicModule, module);
+    door_ = std::make_unique<door::Attachment>(*machine_);
+    if (!module.empty()) door_->image().replace_blob(hw::blob::MusicModule, module);
     if (pc::Adlib* card = machine_->adlib()) {
         card->on_write = [this](pc::dots, uint8_t reg, uint8_t value) {
             pending_.push_back({reg, value});
             all_.push_back({reg, value});
         };
     }
-    pc::attach_door(machine_.get());
 }
 
 KitRun::~KitRun() {
     // The kit's state outlives the machine: leave it stopped for the next run.
     music_stop();
-    pc::attach_door(nullptr);
+    door_.reset();
 }
 
 Writes KitRun::take() {

@@ -9,6 +9,7 @@
 
 #include "adplug_oracle.h"
 #include "pc/machine.h"
+#include "platform/host/door.h"
 
 namespace music_test {
 
@@ -20,6 +21,7 @@ public:
     ~KitRun();
 
     pc::Machine& machine() { return *machine_; }
+    door::Image& image() { return door_->image(); }
 
     // The program's own calls.
     bool detect();
@@ -37,6 +39,7 @@ public:
 private:
     Writes take();
     std::unique_ptr<pc::Machine> machine_;
+    std::unique_ptr<door::Attachment> door_;
     Writes pending_;
     Writes all_;
 };

@@ -13,11 +13,11 @@ constexpr uint8_t kTickVector = 0x1C;
 constexpr uint8_t kSpaceMake = 0x39;
 constexpr int kFrames = 420;  // 6 s: about 110 timer ticks
 
-bool same(hw::far_ptr a, hw::far_ptr b) { return a.segment == b.segment && a.offset == b.offset; }
+bool same(pc::FarPtr a, pc::FarPtr b) { return a.segment == b.segment && a.offset == b.offset; }
 
 struct RunResult {
     int exit_code = -1;
-    hw::far_ptr original{}, after{};
+    pc::FarPtr original{}, after{};
     int frames = 0, frames_hooked = 0;
     Writes writes;
     size_t audio_frames = 0;

@@ -36,7 +36,7 @@ protected:
     pc::Machine m{with_card(false)};
     void SetUp() override {
         TickHook::calls = 0;
-        m.set_vector(0x1C, m.install_handler(0x2000, [](hw::regs&) { ++TickHook::calls; }));
+        m.set_vector(0x1C, m.install_handler(0x2000, [](pc::Registers&) { ++TickHook::calls; }));
     }
 };
 
@@ -68,15 +68,15 @@ TEST_F(Interrupts, TickWaitsWhileTheLineIsMasked) {
 
 TEST_F(Interrupts, SoftwareInterruptClearsIfForTheHandlerOnly) {
     bool if_inside = true;
-    m.set_vector(0x60, m.install_handler(0x2000, [&](hw::regs&) { if_inside = m.interrupts_enabled(); }));
-    hw::regs r{};
+    m.set_vector(0x60, m.install_handler(0x2000, [&](pc::Registers&) { if_inside = m.interrupts_enabled(); }));
+    pc::Registers r{};
     m.software_interrupt(0x60, r);
     EXPECT_FALSE(if_inside);
     EXPECT_TRUE(m.interrupts_enabled());
 }
 
 TEST_F(Interrupts, InterruptThroughADataPointerIsAFault) {
-    hw::regs r{};
+    pc::Registers r{};
     EXPECT_THROW(m.software_interrupt(0x1F, r), pc::MachineFault);  // 0000:0000, no code there
 }
 
@@ -84,7 +84,7 @@ TEST_F(Interrupts, InterruptThroughADataPointerIsAFault) {
 // higher priority than the one in service (IRQ 0 above IRQ 1).
 TEST_F(Interrupts, HandlerThatEnablesInterruptsNestsOnlyHigherPriority) {
     int ticks_inside_keyboard_handler = -1;
-    m.set_vector(0x09, m.install_handler(0x2000, [&](hw::regs&) {
+    m.set_vector(0x09, m.install_handler(0x2000, [&](pc::Registers&) {
         m.in8(0x60);
         m.sti();
         m.advance_to(pc::bios_tick_time(1));
@@ -98,12 +98,12 @@ TEST_F(Interrupts, HandlerThatEnablesInterruptsNestsOnlyHigherPriority) {
     // The other way round: IRQ 1 waits for IRQ 0's EOI even with IF set.
     bool key_inside_timer_handler = false;
     int keys = 0;
-    m.set_vector(0x09, m.install_handler(0x2000, [&](hw::regs&) {
+    m.set_vector(0x09, m.install_handler(0x2000, [&](pc::Registers&) {
         m.in8(0x60);
         ++keys;
         m.out8(0x20, 0x20);
     }));
-    m.set_vector(0x08, m.install_handler(0x2000, [&](hw::regs&) {
+    m.set_vector(0x08, m.install_handler(0x2000, [&](pc::Registers&) {
         m.sti();
         m.keyboard.receive(0x1F);
         key_inside_timer_handler = keys > 0;
@@ -121,7 +121,7 @@ TEST(Keyboard, DataPortKeepsTheLastScanCode) {
     m.keyboard.receive(0x9E);
     EXPECT_EQ(m.in8(0x60), 0x9E);
     EXPECT_EQ(m.in8(0x60), 0x9E) << "reading does not consume the byte";
-    EXPECT_EQ(m.keyboard_buffer_count(), 0u) << "no handler ran while IRQ 1 was masked";
+    EXPECT_EQ(m.bios.keyboard_buffer_count(), 0u) << "no handler ran while IRQ 1 was masked";
 }
 
 TEST(Keyboard, BiosBuffersMakeCodesAndDosFlushes) {
@@ -129,22 +129,22 @@ TEST(Keyboard, BiosBuffersMakeCodesAndDosFlushes) {
     m.keyboard.receive(0x39);  // space
     m.keyboard.receive(0xB9);  // its release stores nothing
     m.keyboard.receive(0x1E);  // 'a'
-    EXPECT_EQ(m.keyboard_buffer_count(), 2u);
+    EXPECT_EQ(m.bios.keyboard_buffer_count(), 2u);
     EXPECT_EQ(m.read8(0x40, 0x1E), ' ');
     EXPECT_EQ(m.read8(0x40, 0x1F), 0x39);
-    hw::regs r{};
+    pc::Registers r{};
     r.ax = 0x0C00;
     m.software_interrupt(0x21, r);
-    EXPECT_EQ(m.keyboard_buffer_count(), 0u);
+    EXPECT_EQ(m.bios.keyboard_buffer_count(), 0u);
 }
 
 TEST(Keyboard, CodeHeldWhileMaskedReachesTheBiosWhenUnmasked) {
     pc::Machine m(with_card(false));
     m.out8(0x21, 0x02);
     m.keyboard.receive(0x39);
-    EXPECT_EQ(m.keyboard_buffer_count(), 0u);
+    EXPECT_EQ(m.bios.keyboard_buffer_count(), 0u);
     m.out8(0x21, 0x00);
-    EXPECT_EQ(m.keyboard_buffer_count(), 1u);
+    EXPECT_EQ(m.bios.keyboard_buffer_count(), 1u);
 }
 
 // IRQ 1 is the controller's output-buffer-full line: reading 60h drops it,
@@ -159,23 +159,23 @@ TEST(Keyboard, CodeReadWhileMaskedLeavesNoRequest) {
     EXPECT_EQ(m.in8(0x64) & 0x01, 0x00);
     EXPECT_EQ(m.in8(0x20) & 0x02, 0x00) << "the line fell with the read";
     m.out8(0x21, 0x00);
-    EXPECT_EQ(m.keyboard_buffer_count(), 0u) << "nothing reached the BIOS";
+    EXPECT_EQ(m.bios.keyboard_buffer_count(), 0u) << "nothing reached the BIOS";
     m.keyboard.receive(0x1E);
-    EXPECT_EQ(m.keyboard_buffer_count(), 1u) << "the next byte raises the line again";
+    EXPECT_EQ(m.bios.keyboard_buffer_count(), 1u) << "the next byte raises the line again";
 }
 
 TEST(Keyboard, BiosKeepsShiftKeysOutOfTheBuffer) {
     pc::Machine m(with_card(false));
     for (uint8_t code : {0x1D, 0x2A, 0x36, 0x38, 0x00}) m.keyboard.receive(code);  // Ctrl, Shifts, Alt, overrun
-    EXPECT_EQ(m.keyboard_buffer_count(), 0u);
+    EXPECT_EQ(m.bios.keyboard_buffer_count(), 0u);
     m.keyboard.receive(0x1C);  // Enter
-    EXPECT_EQ(m.keyboard_buffer_count(), 1u);
+    EXPECT_EQ(m.bios.keyboard_buffer_count(), 1u);
     EXPECT_EQ(m.read8(0x40, 0x1E), '\r');
 }
 
 TEST(Bios, ModeSetClearsVideoMemoryUnlessAlBit7IsSet) {
     pc::Machine m(with_card(false));
-    hw::regs r{};
+    pc::Registers r{};
     r.ax = 0x0013;
     m.software_interrupt(0x10, r);
     m.vga.write8(100, 0x5A);  // chain-4: plane 0, offset 100
@@ -229,12 +229,12 @@ TEST(Pic, InitialisationSequenceAndPriorityRotation) {
 
 TEST(Dos, VectorsSetAndGet) {
     pc::Machine m(with_card(false));
-    hw::regs r{};
+    pc::Registers r{};
     r.ax = 0x251C;
     r.ds = 0x1234;
     r.dx = 0x5678;
     m.software_interrupt(0x21, r);
-    hw::regs q{};
+    pc::Registers q{};
     q.ax = 0x351C;
     m.software_interrupt(0x21, q);
     EXPECT_EQ(q.es, 0x1234);
@@ -246,10 +246,10 @@ TEST(Dos, VectorsSetAndGet) {
 TEST(Dos, PrintsUpToTheDollarAndTerminates) {
     pc::Machine m(with_card(false));
     std::string out;
-    m.on_stdout = [&](const char* t, size_t n) { out.append(t, n); };
+    m.dos.on_stdout = [&](const char* t, size_t n) { out.append(t, n); };
     const char text[] = "hi\n\r$ignored";
     for (uint16_t i = 0; i < sizeof text; ++i) m.write8(0x3000, i, uint8_t(text[i]));
-    hw::regs r{};
+    pc::Registers r{};
     r.ax = 0x0900;
     r.ds = 0x3000;
     r.dx = 0;
@@ -266,13 +266,13 @@ TEST(Dos, PrintsUpToTheDollarAndTerminates) {
 
 TEST(Dos, ResizeKeepsTheBlockOrRefuses) {
     pc::Machine m(with_card(false));
-    hw::regs r{};
+    pc::Registers r{};
     r.ax = 0x4A00;
     r.es = pc::kPspSegment;
-    r.bx = m.image_paragraphs();
+    r.bx = 0x1234;
     m.software_interrupt(0x21, r);
     EXPECT_FALSE(r.carry);
-    EXPECT_EQ(m.program_block_paragraphs(), m.image_paragraphs());
+    EXPECT_EQ(m.dos.program_block_paragraphs(), 0x1234);
     r.ax = 0x4A00;
     r.bx = 0xFFFF;
     m.software_interrupt(0x21, r);
@@ -454,7 +454,7 @@ namespace {
 TEST(Clock, FrameCallbackThatPollsKeepsTheBeamInOrder) {
     auto run = [](bool poll_in_callback) {
         pc::Machine m(with_card(false));
-        hw::regs r{};
+        pc::Registers r{};
         r.ax = 0x0013;
         m.software_interrupt(0x10, r);
         for (int p = 0; p < 4; ++p)

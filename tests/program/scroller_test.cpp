@@ -262,7 +262,7 @@ TEST_F(Scroller, StopEndsWithInterruptsOnBeforeTheCopy) {
     int calls = 0;
     bool copied = false;
     uint8_t marker = 0;
-    machine().set_vector(0x08, machine().install_handler(0x9000, [&](hw::regs&) {
+    machine().set_vector(0x08, machine().install_handler(0x9000, [&](pc::Registers&) {
         ++calls;
         copied = screen(kX, kRow) == marker;
         machine().pic.out8(0x20, 0x20);

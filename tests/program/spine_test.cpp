@@ -1,6 +1,7 @@
 // The program's spine on the emulated PC: the command tail, the start-up and
 // shutdown around the frame loop, the guards, the split screen and the
 // retrace wait.
+#include <memory>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,7 +12,7 @@
 #include "control/guards.h"
 #include "control/intro.h"
 #include "display/screen.h"
-#include "pc/door.h"
+#include "platform/host/door.h"
 #include "pc/machine.h"
 #include "support/program_fixture.h"
 
@@ -24,7 +25,7 @@ constexpr uint8_t kGuarded[8] = {0x1F, 0x43, 0x67, 0x22, 0x23, 0x24, 0x2E, 0x2F}
 struct RunResult {
     int exit_code = -1;
     std::string out;
-    std::array<hw::far_ptr, 256> vectors_before{}, vectors_after{};
+    std::array<pc::FarPtr, 256> vectors_before{}, vectors_after{};
     uint8_t mask_before = 0, mask_after = 0;
     uint8_t mode_after = 0;
     size_t keyboard_buffer_after = 0;
@@ -37,27 +38,27 @@ RunResult run_program(const std::string& tail, uint64_t frames = 5,
     RunResult r;
     for (int v = 0; v < 256; ++v) r.vectors_before[v] = m.vector(uint8_t(v));
     r.mask_before = m.pic.mask();
-    m.on_stdout = [&](const char* t, size_t n) { r.out.append(t, n); };
+    m.dos.on_stdout = [&](const char* t, size_t n) { r.out.append(t, n); };
     m.on_frame = [&](const pc::Frame& f) {
         r.frames_seen = f.number;
         if (during) during(m, f);
         if (f.number == frames) m.keyboard.receive(0x39);
     };
-    pc::attach_door(&m);
+    auto attached = std::make_unique<door::Attachment>(m);
     try {
         program_entry();
     } catch (const pc::ProgramExit& e) {
         r.exit_code = e.code;
     }
-    pc::attach_door(nullptr);
+    attached.reset();
     for (int v = 0; v < 256; ++v) r.vectors_after[v] = m.vector(uint8_t(v));
     r.mask_after = m.pic.mask();
     r.mode_after = m.vga.mode();
-    r.keyboard_buffer_after = m.keyboard_buffer_count();
+    r.keyboard_buffer_after = m.bios.keyboard_buffer_count();
     return r;
 }
 
-bool same(hw::far_ptr a, hw::far_ptr b) { return a.offset == b.offset && a.segment == b.segment; }
+bool same(pc::FarPtr a, pc::FarPtr b) { return a.offset == b.offset && a.segment == b.segment; }
 
 TEST(CommandTail, DecidesOnFourBytes) {
     struct Case {
@@ -90,10 +91,10 @@ TEST(CommandTail, SkipReadsNothingPastTheFourthByte) {
     pc::Machine m(pc::MachineConfig{.sound_card = false, .command_tail = " /ni"});
     m.write8(pc::kPspSegment, 0x80, 0);
     std::string out;
-    m.on_stdout = [&](const char* t, size_t n) { out.append(t, n); };
-    pc::attach_door(&m);
+    m.dos.on_stdout = [&](const char* t, size_t n) { out.append(t, n); };
+    auto attached = std::make_unique<door::Attachment>(m);
     EXPECT_THROW(program_entry(), pc::ProgramExit);
-    pc::attach_door(nullptr);
+    attached.reset();
     EXPECT_EQ(out, "Intro skipped\n\r");
 }
 
@@ -113,17 +114,17 @@ TEST(IntroRun, GuardsHoldDuringTheRun) {
         if (f.number != 40) return;  // past the card detection, inside the frame loop
         checked = true;
         EXPECT_EQ(m.pic.mask(), 0x02);
-        const hw::far_ptr first = m.vector(kGuarded[0]);
+        const pc::FarPtr first = m.vector(kGuarded[0]);
         EXPECT_EQ(first.segment, hw::code_segment());
         for (uint8_t v : kGuarded) {
             EXPECT_TRUE(same(m.vector(v), first)) << "vector " << int(v);
-            hw::regs in{0x1234, 0x2345, 0x3456, 0x4567, 0x5678, 0x6789, 0x789A, 0x89AB, true};
-            hw::regs r = in;
+            pc::Registers in{0x1234, 0x2345, 0x3456, 0x4567, 0x5678, 0x6789, 0x789A, 0x89AB, true};
+            pc::Registers r = in;
             m.software_interrupt(v, r);
             EXPECT_EQ(std::memcmp(&r, &in, sizeof r), 0) << "INT " << int(v) << " changed registers";
         }
         // An installation check through the multiplex interrupt finds AL unchanged.
-        hw::regs mux{};
+        pc::Registers mux{};
         mux.ax = 0x1600;
         m.software_interrupt(0x2F, mux);
         EXPECT_EQ(mux.al(), 0x00);
@@ -152,7 +153,7 @@ TEST(IntroRun, StartUpBlankWorksFromEitherFlipFlopState) {
     m.pic.out8(pc::Pic::kMaskPort, uint8_t(m.pic.mask() | 0x01));
     int hooks = 0;
     bool flip_flop_left_in_data_state = false;
-    m.set_vector(0x1C, m.install_handler(0x9000, [&](hw::regs&) {
+    m.set_vector(0x1C, m.install_handler(0x9000, [&](pc::Registers&) {
         if (hooks++ != 0) return;
         m.out8(0x3C0, 0x31);
         flip_flop_left_in_data_state = m.vga.attr_flipflop_data();
@@ -171,14 +172,14 @@ TEST(IntroRun, StartUpBlankWorksFromEitherFlipFlopState) {
         }
         if (f.number == looked_at + 3) m.keyboard.receive(0x39);
     };
-    pc::attach_door(&m);
+    auto attached = std::make_unique<door::Attachment>(m);
     int exit_code = -1;
     try {
         program_entry();
     } catch (const pc::ProgramExit& e) {
         exit_code = e.code;
     }
-    pc::attach_door(nullptr);
+    attached.reset();
     ASSERT_TRUE(flip_flop_left_in_data_state) << "the hook ran during start-up";
     EXPECT_EQ(overscan, 0x00) << "the blank was written as data into the overscan register";
     EXPECT_FALSE(blank_in_loop) << "the display is on again once the loop runs";
@@ -187,10 +188,11 @@ TEST(IntroRun, StartUpBlankWorksFromEitherFlipFlopState) {
 
 TEST(IntroRun, MemoryGivenBackToDos) {
     pc::Machine m(pc::MachineConfig{.sound_card = false, .command_tail = " /ni"});
-    pc::attach_door(&m);
+    auto attached = std::make_unique<door::Attachment>(m);
     EXPECT_THROW(program_entry(), pc::ProgramExit);
-    pc::attach_door(nullptr);
-    EXPECT_EQ(m.program_block_paragraphs(), m.image_paragraphs());
+    const uint16_t image_paragraphs = attached->image().paragraphs();
+    attached.reset();
+    EXPECT_EQ(m.dos.program_block_paragraphs(), image_paragraphs);
 }
 
 // ------------------------------------------------------------------ screen

@@ -10,7 +10,7 @@
 
 #include "control/dos_services.h"
 #include "display/screen.h"
-#include "pc/door.h"
+#include "platform/host/door.h"
 #include "pc/machine.h"
 #include "platform/hw.h"
 
@@ -20,13 +20,14 @@ protected:
     pc::MachineConfig config{.sound_card = false, .command_tail = " "};
 
     void SetUp() override {
+        door_.reset();  // a test may set up again: the old door detaches first
         machine_ = std::make_unique<pc::Machine>(config);
         machine_->on_frame = [this](const pc::Frame& f) { frames.push_back(f); };
-        pc::attach_door(machine_.get());
+        door_ = std::make_unique<door::Attachment>(*machine_);
         set_video_mode(kVideoMode13h);
     }
 
-    void TearDown() override { pc::attach_door(nullptr); }
+    void TearDown() override { door_.reset(); }
 
     pc::Machine& machine() { return *machine_; }
 
@@ -44,10 +45,11 @@ protected:
     }
 
     // Gives the program other bytes for one of its built-in files.
-    void load_blob(hw::blob b, const std::vector<uint8_t>& bytes) { machine_->replace_blob(b, bytes); }
+    void load_blob(hw::blob b, const std::vector<uint8_t>& bytes) { door_->image().replace_blob(b, bytes); }
 
     std::vector<pc::Frame> frames;
 
 private:
     std::unique_ptr<pc::Machine> machine_;
+    std::unique_ptr<door::Attachment> door_;
 };

@@ -161,7 +161,9 @@ void print_report() {
 
 void print(const char* text_with_dollar) {
     hw::regs r{};
-    const hw::far_ptr text = hw::near_address(text_with_dollar);
+    uint16_t length = 1;  // the '$' included
+    while (text_with_dollar[length - 1] != '$') ++length;
+    const hw::far_ptr text = hw::near_address(text_with_dollar, length);
     r.set_ah(kDosPrintString);
     r.dx = text.offset;
     r.ds = text.segment;

@@ -178,6 +178,6 @@ inline uint16_t psp_segment() { return retrace_psp; }
 
 inline uint16_t code_segment() { return dos::current_cs(); }
 
-inline far_ptr near_address(const void* object) { return far_ptr{uint16_t(uint32_t(object)), dos::current_cs()}; }
+inline far_ptr near_address(const void* object, uint16_t) { return far_ptr{uint16_t(uint32_t(object)), dos::current_cs()}; }
 
 }  // namespace hw

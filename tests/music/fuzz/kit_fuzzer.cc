@@ -92,7 +92,7 @@ void far_copy_in(void* d, far_ptr base, uint16_t index, uint16_t count) {
 uint16_t psp_segment() { return 0x1000; }
 uint16_t image_paragraphs() { return 0x1000; }
 uint16_t code_segment() { return 0x1010; }
-far_ptr near_address(const void*) { return {0, 0x1010}; }
+far_ptr near_address(const void*, uint16_t) { return {0, 0x1010}; }
 far_ptr handler_address(handler) { return {0x0100, 0x1010}; }
 far_ptr blob_address(blob) { return {0, kModuleSegment}; }
 uint16_t blob_size(blob) { return uint16_t(g_module_size); }

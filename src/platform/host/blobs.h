@@ -1,14 +1,14 @@
 // The built-in files as the build embedded them (embedded_blobs.cpp, made by
-// tools/embed_blobs). The machine loads them into conventional memory behind
-// the program segment prefix, as DOS loads the far segments of the image.
+// tools/embed_blobs). The door loads them into conventional memory behind the
+// program's near group, as DOS loads the far segments of the image.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "../platform/hw.h"
+#include "platform/hw.h"
 
-namespace pc {
+namespace door {
 
 struct BlobBytes {
     const uint8_t* data;
@@ -18,4 +18,4 @@ struct BlobBytes {
 constexpr int kBlobCount = 6;
 BlobBytes embedded_blob(hw::blob b);
 
-}  // namespace pc
+}  // namespace door

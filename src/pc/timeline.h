@@ -1,0 +1,46 @@
+// The machine's one clock as a device sees it, and the rule that makes a run
+// deterministic: time moves only where the program would wait on hardware.
+#pragma once
+
+#include <cstdint>
+
+#include "clock.h"
+
+namespace pc {
+
+constexpr dots kNever = ~dots(0);
+
+class Timeline {
+public:
+    virtual dots now() const = 0;
+    // The program spins on a port until dot t: every device catches up and due
+    // interrupts are taken on the way.
+    virtual void wait_until(dots t) = 0;
+
+protected:
+    ~Timeline() = default;
+};
+
+// A status register that a program polls. A read that finds the value the
+// previous read found means the program would go on reading until the
+// hardware changes it, so the clock moves to that change first.
+class StatusPoll {
+public:
+    // peek(t): the status at t without side effects; next_change(t): the
+    // first dot after t at which it changes, or kNever; read(t): the port
+    // read itself.
+    template <typename Peek, typename NextChange, typename Read>
+    uint8_t poll(Timeline& time, Peek peek, NextChange next_change, Read read) {
+        if (peek(time.now()) == last_) {
+            const dots next = next_change(time.now());
+            if (next != kNever) time.wait_until(next);
+        }
+        last_ = read(time.now());
+        return last_;
+    }
+
+private:
+    uint8_t last_ = 0xFF;
+};
+
+}  // namespace pc
