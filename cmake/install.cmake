@@ -47,4 +47,11 @@ if(RETRACE_TESTS)
               $<TARGET_FILE:retrace> ${CMAKE_SOURCE_DIR}/dist/retrace.6.in ${PROJECT_VERSION})
     set_tests_properties(release.man_page_lists_every_option PROPERTIES LABELS release)
   endif()
+  # The icon and the README's picture are what the program draws today.
+  find_program(RETRACE_CONVERT convert)
+  if(RETRACE_CONVERT)
+    add_test(NAME release.pictures_are_current
+      COMMAND sh ${CMAKE_SOURCE_DIR}/tools/make_pictures.sh --check ${CMAKE_BINARY_DIR})
+    set_tests_properties(release.pictures_are_current PROPERTIES LABELS release)
+  endif()
 endif()

@@ -4,12 +4,16 @@
 #                     the 320 x 400 picture at 4:3 (800 x 600)
 #   dist/retrace.png  the icon: the logo picture on black, 256 x 256
 #
-#   tools/make_pictures.sh [BUILD_DIR]     (default: build)
+#   tools/make_pictures.sh [--check] [BUILD_DIR]     (default: build)
+# --check draws them aside and only compares: exit 1 if a checked-in picture
+# is not what the program draws today.
 # Needs a built retrace and ImageMagick's convert. The PNGs carry no dates,
 # so the same frame gives the same file.
 set -eu
 
 top=$(cd "$(dirname "$0")/.." && pwd)
+check=false
+if [ "${1:-}" = --check ]; then check=true; shift; fi
 build=${1:-$top/build}
 frame=1450
 command -v convert > /dev/null || { echo "make_pictures: needs ImageMagick (convert)" >&2; exit 2; }
@@ -18,6 +22,7 @@ command -v convert > /dev/null || { echo "make_pictures: needs ImageMagick (conv
 work=$(mktemp -d "${TMPDIR:-/tmp}/retrace-pictures.XXXXXX")
 trap 'rm -rf "$work"' EXIT INT TERM
 no_dates="-strip -define png:exclude-chunks=date,time"
+if $check; then out=$work/drawn; mkdir -p "$out/docs" "$out/dist"; else out=$top; fi
 
 # The frames do not depend on the sound card, so the quicker silent run is used.
 "$build/retrace" --no-sound --frames "$frame" --png "$work/frames" > /dev/null
@@ -25,10 +30,22 @@ no_dates="-strip -define png:exclude-chunks=date,time"
 # the video recorder does), then halved with a box filter.
 # shellcheck disable=SC2086
 convert "$work/frames/frame-$(printf %06d "$frame").png" -filter point -resize 500%x300% \
-    -filter Box -resize 50% $no_dates "$top/docs/retrace.png"
+    -filter Box -resize 50% $no_dates "$out/docs/retrace.png"
 
 # The logo's letters, trimmed of their transparent border, centred on black.
 # shellcheck disable=SC2086
 convert "$top/assets/logo.tga" -trim +repage -background black -gravity center \
-    -resize 240x240 -extent 256x256 $no_dates "$top/dist/retrace.png"
-echo "wrote docs/retrace.png and dist/retrace.png" >&2
+    -resize 240x240 -extent 256x256 $no_dates "$out/dist/retrace.png"
+if $check; then
+    stale=
+    for p in docs/retrace.png dist/retrace.png; do
+        cmp -s "$out/$p" "$top/$p" || stale="$stale $p"
+    done
+    if [ -n "$stale" ]; then
+        echo "make_pictures: not what the program draws today:$stale (run tools/make_pictures.sh and commit them)" >&2
+        exit 1
+    fi
+    echo "docs/retrace.png and dist/retrace.png are up to date" >&2
+else
+    echo "wrote docs/retrace.png and dist/retrace.png" >&2
+fi
