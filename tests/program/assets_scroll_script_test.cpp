@@ -28,8 +28,17 @@ std::string read_asset(const std::string& name) {
     return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-// The colour sets as stored (4-bit values).
-const std::vector<uint8_t>& colour_sets() { return palette_tables::all()[2].initial; }
+// The colour sets as the program fades through them: the stored 4-bit values
+// in the DAC's 6-bit range, as load_palette_tables leaves them (which the
+// model test below confirms frame by frame).
+const std::vector<uint8_t>& colour_sets() {
+    static const std::vector<uint8_t> sets = [] {
+        std::vector<uint8_t> v = palette_tables::all()[2].initial;
+        for (uint8_t& b : v) b = uint8_t(b << 2);
+        return v;
+    }();
+    return sets;
+}
 
 std::vector<Frame> perform(const std::string& text) {
     Model m(text, colour_sets());
@@ -41,7 +50,8 @@ protected:
     void SetUp() override {
         ProgramTest::SetUp();
         enter_split_mode();
-        palette_tables::restore();  // 4-bit colours, as the model keeps them
+        palette_tables::restore();
+        load_palette_tables();  // the 6-bit colours the fade works on
         scroll_position = 0;
         glyph_frame_count = 0;
         scroll_speed = 1;

@@ -34,7 +34,7 @@ constexpr int kTowardLeft = int(scroll_direction_code::toward_left);
 // The mode's frame rate: 25,175,000 dots / (800 x 449) a second.
 constexpr double kFramesPerSecond = 25'175'000.0 / (800.0 * 449.0);
 
-using Colours = std::array<int, kScrollerColourCount * 3>;  // 4-bit R, G, B of shades 0-6
+using Colours = std::array<int, kScrollerColourCount * 3>;  // 6-bit DAC R, G, B of shades 0-6
 
 // The scroller's state, with the start-up presets.
 struct State {
@@ -57,7 +57,8 @@ struct Frame {
 
 class Model {
 public:
-    // `sets` holds the six colour sets as stored (4-bit values).
+    // `sets` holds the six colour sets as the DAC takes them (6-bit values,
+    // as load_palette_tables leaves them): the fade steps by one of these.
     Model(std::string text, const std::vector<uint8_t>& sets) : text_(std::move(text)), sets_(sets) {
         for (int k = 0; k < 3; ++k)
             for (int s = 0; s < kScrollerColourCount; ++s) state_.colours[size_t(3 * s + k)] = sets_[size_t(k)];
@@ -184,8 +185,8 @@ inline std::vector<int> visible_characters(const Frame& f, const std::string& te
     return out;
 }
 
-// How far the brightest shade stands from the strip's background, in steps
-// of the 4-bit components summed.
+// How far the brightest shade stands from the strip's background: the
+// distances of the 6-bit components, summed.
 inline int contrast(const Colours& c) {
     int best = 0;
     for (int s = 1; s < kScrollerColourCount; ++s) {
@@ -197,8 +198,9 @@ inline int contrast(const Colours& c) {
 }
 
 // Letters can be read when their brightest shade is at least this far from
-// the background: a third of the way between the background and white.
-constexpr int kReadableContrast = 12;
+// the background: a third of the way from the background (4, 16, 12) to
+// white (63, 63, 63).
+constexpr int kReadableContrast = (59 + 47 + 51) / 3;
 
 inline bool readable(const Frame& f, const std::string& text) {
     return contrast(f.shown) >= kReadableContrast && !whole_characters(f, text).empty();
