@@ -71,7 +71,7 @@ private:
             remember();
             return;
         }
-        if (!pages_done_ && last_writer_ == kWipingIn && writer_state == kClearing) {
+        if (!pages_done_ && last_writer_ == writer_state_code::wiping_in && writer_state == writer_state_code::clearing) {
             ++page_;
             want(n, "pages", "page " + std::to_string(page_));
             // After the text's end code the writer starts again with page 1.
@@ -84,8 +84,8 @@ private:
                 if (fade_.set >= 0) end_fade(n - 1, "cut short by the next code");
                 fade_ = {int(scroller_colour_set), n};
             }
-            if ((last_direction_ == kScrollTowardLeft) != (scroll_direction == kScrollTowardLeft)) {
-                const std::string way = scroll_direction == kScrollTowardLeft ? "left" : "right";
+            if (last_direction_ != scroll_direction) {
+                const std::string way = scroll_direction == scroll_direction_code::toward_left ? "left" : "right";
                 want(n - 70, "reversal", "toward the " + way + ": 1 s before the turn");
                 want(n, "reversal", "toward the " + way + ": the turn");
                 for (int s : {2, 4, 6})
@@ -135,7 +135,9 @@ private:
     std::deque<pc::Frame> recent_;
     bool started_ = false, wrapped_ = false, pages_done_ = false;
     int page_ = 0, stops_ = 0;
-    uint8_t last_writer_ = 0, last_speed_ = 0, last_direction_ = 0;
+    writer_state_code last_writer_{};
+    scroll_direction_code last_direction_{};
+    uint8_t last_speed_ = 0;
     int16_t last_set_ = 0;
     uint16_t last_position_ = 0;
 };
