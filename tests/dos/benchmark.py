@@ -8,7 +8,8 @@ heaviest music rows come from 26.6 s on), then the space bar ends it and the
 report is printed as a table.  At N cycles DOSBox executes about N
 instructions per emulated millisecond; with cycles=fixed the counts do not
 depend on the host's load, so the runs go side by side, each DOSBox a window
-of its own on the one X server.
+of its own on the one X server; a run that fell behind real time (too little
+of the intro in the time given) is made again, longer.
 
 RETRACE_BENCH_TIMED=1 runs RETRTIME.EXE instead, which also times each
 per-frame operation (its PIT reads make every pass longer than the
@@ -28,6 +29,8 @@ CARDS = [c for c in os.environ.get("RETRACE_BENCH_CARDS", "card,none").split(","
 RUN_SECONDS = int(os.environ.get("RETRACE_BENCH_SECONDS", "150"))
 PARALLEL = int(os.environ.get("RETRACE_BENCH_PARALLEL", "14"))
 TIMED = os.environ.get("RETRACE_BENCH_TIMED", "") == "1"
+# Runs made again when DOSBox fell behind real time.
+RETRIES = 2
 PIT_HZ = 1193182.0
 FRAME_MS = 14.268
 FRAME_HZ = 70.086
@@ -38,13 +41,14 @@ OPERATIONS = ["fade_scroller_colours", "cycle_colours", "step_raster_line", "ste
 SOUND = {"card": dosbox.ADLIB, "none": dosbox.NO_CARD}
 
 
-def measure(args, program, cycles, card):
+def measure(args, program, cycles, card, wall_seconds):
+    """One run, ended with the space bar after `wall_seconds` of real time."""
     name = "bench-%d-%s" % (cycles, card)
     s = dosbox.Session(args, name, cycles=cycles, sound=SOUND[card], programs=(program,))
     exe = os.path.splitext(os.path.basename(program))[0].upper()
     s.start(["ECHO started > STARTED.TXT", "%s > DIAG.TXT" % exe, "ECHO done > DONE.TXT"])
     s.wait_for_file("STARTED.TXT", 60)
-    time.sleep(RUN_SECONDS + START_MARGIN)
+    time.sleep(wall_seconds + START_MARGIN)
     deadline = time.time() + 90
     while s.read("DONE.TXT") is None:
         if time.time() > deadline:
@@ -70,7 +74,21 @@ def run_all(args, program):
                     return
                 cycles, card = pending.pop(0)
             try:
-                r = measure(args, program, cycles, card)
+                # A DOSBox that cannot keep up with real time on a busy host
+                # runs less of the intro than the wall clock says (fixed
+                # cycles keep the counts exact, only slower): such a run is
+                # made again, longer by the share it fell short.
+                wall = RUN_SECONDS
+                for attempt in range(RETRIES + 1):
+                    r = measure(args, program, cycles, card, wall)
+                    seconds = int(r.get("retraces", 0)) / FRAME_HZ
+                    if seconds >= RUN_SECONDS or attempt == RETRIES:
+                        break
+                    longer = int(wall * RUN_SECONDS / max(seconds, 1.0) * 1.05) + 5
+                    with lock:
+                        print("%d %s: %.0f s of the intro in %d s; again for %d s"
+                              % (cycles, card, seconds, wall, longer), flush=True)
+                    wall = longer
             except dosbox.Failure as e:
                 with lock:
                     errors.append(str(e))
@@ -137,8 +155,8 @@ def main():
     short = [j for j in jobs if j in results
              and int(results[j].get("retraces", 0)) < RUN_SECONDS * FRAME_HZ]
     for cycles, card in short:
-        print("SHORT: %d %s ran less than %d s of the intro (DOSBox fell behind real time)"
-              % (cycles, card, RUN_SECONDS))
+        print("SHORT: %d %s ran less than %d s of the intro, %d times (DOSBox fell behind real time)"
+              % (cycles, card, RUN_SECONDS, RETRIES + 1))
     return 1 if errors or short else 0
 
 

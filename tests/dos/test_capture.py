@@ -14,6 +14,7 @@ import glob
 import hashlib
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import time
@@ -22,6 +23,8 @@ import dosbox
 from dosbox import check
 
 CYCLES = 2200
+# Of the intro, counted in the AVI's frames as DOSBox writes them: a DOSBox
+# that falls behind real time on a busy host still captures them all.
 CAPTURE_SECONDS = 42
 # From the start of DOSBox to the start of the capture: the intro is running
 # by then, past its start-up frames.
@@ -50,6 +53,28 @@ def rgb_frames(command, width=WIDTH):
         check(p.wait() == 0, "ffmpeg failed: %s" % err[-600:])
 
 
+# DOSBox leaves the AVI's header as zeros until the capture stops; the chunks
+# of the 'movi' list follow it.
+AVI_HEADER_BYTES = 500
+
+
+def frames_written(path):
+    """The video frames in the AVI so far: its chunks are walked as DOSBox
+    appends them, up to the last whole one."""
+    with open(path, "rb") as f:
+        data = f.read()
+    pos = AVI_HEADER_BYTES
+    frames = 0
+    while pos + 8 <= len(data):
+        chunk, size = struct.unpack("<4sI", data[pos:pos + 8])
+        if chunk == b"idx1" or pos + 8 + size > len(data):
+            break
+        if chunk == b"00dc":
+            frames += 1
+        pos += 8 + size + (size & 1)
+    return frames
+
+
 def host_frames(args, folder):
     """The digests of a host run's frames, and the frame for each digest."""
     shutil.rmtree(folder, ignore_errors=True)
@@ -72,8 +97,13 @@ def capture(args):
     s.wait_for_file("STARTED.TXT", 30)
     time.sleep(LEAD_SECONDS)
     s.key("ctrl+alt+F5")
-    s.wait_for_capture(".avi", 1, 30)
-    time.sleep(CAPTURE_SECONDS)
+    video = s.wait_for_capture(".avi", 1, 30)[0]
+    wanted = int(CAPTURE_SECONDS * FRAME_HZ)
+    deadline = time.time() + 10 * CAPTURE_SECONDS
+    while frames_written(video) < wanted:
+        check(time.time() < deadline, "the capture holds %d frames after %d s"
+              % (frames_written(video), 10 * CAPTURE_SECONDS))
+        time.sleep(0.5)
     s.key("ctrl+alt+F5")
     # DOSBox writes the AVI's index when the capture stops.
     time.sleep(2.0)

@@ -86,7 +86,7 @@ void time_status_reads() {
     uint16_t shortest = 0xFFFF;
     for (uint8_t sample = 0; sample < kReadSamples; ++sample) {
         const uint16_t start = pit_count();
-        for (uint16_t i = 0; i < kTimedReads; ++i) card_status();
+        wait_status_reads(kTimedReads);
         const uint16_t clocks = uint16_t(uint16_t(start - pit_count()) / counts_per_clock);
         if (clocks < shortest) shortest = clocks;
     }

@@ -35,11 +35,13 @@ uint8_t reads_for(uint32_t wait, uint16_t clocks, uint8_t most) {
     if (reads < 1) return 1;
     return reads > most ? most : uint8_t(reads);
 }
+}  // namespace
 
-void settle(uint8_t reads) {
+// Out of line, so that the detection's sample and every write wait run the
+// very same loop.
+[[gnu::noinline]] void wait_status_reads(uint8_t reads) {
     for (uint8_t i = 0; i < reads; ++i) hw::in8(card_base);
 }
-}  // namespace
 
 void set_write_wait(uint16_t clocks) {
     reads_after_index = reads_for(milliclocks(kIndexWaitNs), clocks, kMostReadsAfterIndex);
@@ -50,9 +52,9 @@ uint8_t card_status() { return hw::in8(card_base); }
 
 void card_write(uint8_t reg, uint8_t value) {
     hw::out8(card_base, reg);
-    settle(reads_after_index);
+    wait_status_reads(reads_after_index);
     hw::out8(uint16_t(card_base + 1), value);
-    settle(reads_after_data);
+    wait_status_reads(reads_after_data);
 }
 
 }  // namespace kit

@@ -24,8 +24,12 @@ extern uint8_t reads_after_data;
 constexpr uint8_t kMostReadsAfterIndex = 6;
 constexpr uint8_t kMostReadsAfterData = 35;
 
+// `reads` status reads in a row: the wait after a register write, and the
+// detection's timing sample, so that the sample times the wait's own loop.
+void wait_status_reads(uint8_t reads);
+
 // How many status reads one timing sample takes.
-constexpr uint16_t kTimedReads = 200;
+constexpr uint8_t kTimedReads = 200;
 // Sets both counts from the PIT clocks (1 / 1,193,182 s) that kTimedReads
 // status reads took: the fewest reads that last the chip's time with a
 // quarter to spare, at least 1 and at most the counts above. A sample too
