@@ -20,8 +20,8 @@ dpkg-deb -f "$deb" Depends | grep -q libadplug || fail "the package does not dep
 root=$work/root
 dpkg -x "$deb" "$root"
 for f in usr/bin/retrace usr/share/retrace/RETRACE.EXE usr/share/retrace/retrace-dos \
-         usr/share/man/man6/retrace.6 usr/share/applications/retrace.desktop \
-         usr/share/icons/hicolor/256x256/apps/retrace.png usr/share/doc/retrace/copyright \
+         usr/share/man/man6/retrace.6.gz usr/share/applications/retrace.desktop \
+         usr/share/icons/hicolor/256x256/apps/retrace.png usr/share/doc/retrace/copyright usr/share/doc/retrace/changelog.gz \
          usr/share/doc/retrace/LICENSE usr/share/doc/retrace/THIRD-PARTY-NOTICES.md; do
     [ -s "$root/$f" ] || fail "the package has no /$f"
 done
@@ -29,8 +29,10 @@ cmp -s "$root/usr/share/retrace/RETRACE.EXE" "$build/dos/RETRACE.EXE" || fail "t
 for part in MIT LGPL-2.1 Zlib libpng SDL2 AdPlug; do
     grep -q "$part" "$root/usr/share/doc/retrace/copyright" || fail "the copyright file does not name $part"
 done
-grep -q "^\.TH RETRACE 6 .*\"retrace $version\"" "$root/usr/share/man/man6/retrace.6" || fail "the man page does not carry version $version"
-grep -q "/usr/share/retrace/RETRACE.EXE" "$root/usr/share/man/man6/retrace.6" || fail "the man page names the wrong place for RETRACE.EXE"
+man=$(gzip -dc "$root/usr/share/man/man6/retrace.6.gz")
+grep -q "^\.TH RETRACE 6 .*\"retrace $version\"" <<< "$man" || fail "the man page does not carry version $version"
+grep -q "/usr/share/retrace/RETRACE.EXE" <<< "$man" || fail "the man page names the wrong place for RETRACE.EXE"
+gzip -dc "$root/usr/share/doc/retrace/changelog.gz" | grep -q "^## $version " || fail "the changelog has no entry for $version"
 if command -v desktop-file-validate > /dev/null; then
     desktop-file-validate "$root/usr/share/applications/retrace.desktop" || fail "the desktop entry is not valid"
 fi
