@@ -41,6 +41,7 @@ pc::MachineConfig machine_config(const Options& options) {
 int run_program(pc::Machine& m) {
     door::Attachment attached(m);
     int code = kHostFailureExit;
+    bool sound_wanted = true;  // not after an output has failed
     try {
         program_entry();
     } catch (const pc::ProgramExit& e) {
@@ -52,6 +53,16 @@ int run_program(pc::Machine& m) {
         report_error(std::string("the emulated PC stopped: ") + e.what());
     } catch (const std::exception& e) {
         report_error(e.what());
+        sound_wanted = false;
+    }
+    // The card's last sound, still on its way from the OPL thread.
+    if (sound_wanted) {
+        try {
+            m.flush_audio();
+        } catch (const std::exception& e) {
+            report_error(e.what());
+            code = kHostFailureExit;
+        }
     }
     return code;
 }

@@ -32,7 +32,7 @@ struct HostError : std::runtime_error {
 pc::MachineConfig machine_config(const Options& options);
 
 // Runs the program on `m` (its callbacks set by the caller) until it
-// terminates; returns its exit code. Host failures are reported on stderr: a
+// terminates and hands on the card's last sound; returns its exit code. Host failures are reported on stderr: a
 // HostError gives its own code, anything else (an output that fails, a
 // machine fault) kHostFailureExit.
 int run_program(pc::Machine& m);

@@ -24,10 +24,19 @@ constexpr uint8_t kStatusTimer1 = 0x40;
 constexpr uint8_t kStatusTimer2 = 0x20;
 // The low status bits of a YM3812 read 110b (an OPL3 reads 000b there).
 constexpr uint8_t kStatusChipBits = 0x06;
+
+std::unique_ptr<Copl> make_chip() {
+    auto chip = std::make_unique<CNemuopl>(int(kOplSampleHz));
+    chip->init();
+    return chip;
+}
 }  // namespace
 
-Adlib::Adlib() : opl_(std::make_unique<CNemuopl>(int(kOplSampleHz))) {
-    opl_->init();
+Adlib::Adlib() : opl_(make_chip()) {
+    line_out_ = [this](int16_t* samples, size_t frames) {
+        output_stage_.apply(samples, frames);
+        if (on_output) on_output(samples, frames);
+    };
     t1_.step = microseconds(80);
     t2_.step = microseconds(320);
 }
@@ -50,12 +59,7 @@ void Adlib::attach(Ports& ports, Timeline& time) {
 void Adlib::advance(dots t) {
     // Samples 0 .. floor(t * rate / clock) are due by dot t.
     const uint64_t due = uint64_t((unsigned __int128)t * kOplSampleHz / kDotClockHz) + 1;
-    if (due <= samples_) return;
-    const size_t n = size_t(due - samples_);
-    buffer_.resize(2 * n);
-    generate(buffer_.data(), n);
-    samples_ = due;
-    if (on_output) on_output(buffer_.data(), n);
+    opl_.run_to(due, line_out_);
 }
 
 void Adlib::update_timers(dots now) {
@@ -112,18 +116,7 @@ void Adlib::write_data(uint8_t value, dots now) {
         }
         return;
     default:
-        opl_->write(index_, value);
-    }
-}
-
-void Adlib::generate(int16_t* out, size_t frames) {
-    constexpr size_t kChunk = 512;
-    while (frames > 0) {
-        const size_t n = std::min(frames, kChunk);
-        opl_->update(out, int(n));
-        output_stage_.apply(out, n);
-        out += 2 * n;
-        frames -= n;
+        opl_.write(index_, value);
     }
 }
 

@@ -15,7 +15,8 @@
 //        timer 1, bit 1 starts/stops timer 2 (a start bit written to a
 //        running timer leaves its count alone)
 // Every other write goes to the OPL emulator (AdPlug's Nuked OPL3 in OPL2
-// use), whose output is 49,716 Hz stereo.
+// use), whose output is 49,716 Hz stereo; it runs on a thread of its own
+// (opl_thread.h), so the sound arrives a little after the clock has passed it.
 #pragma once
 
 #include <cstdint>
@@ -25,9 +26,8 @@
 
 #include "ac_coupling.h"
 #include "clock.h"
+#include "opl_thread.h"
 #include "timeline.h"
-
-class Copl;
 
 namespace pc {
 
@@ -46,10 +46,14 @@ public:
     // sample due at that dot on.
     void attach(Ports& ports, Timeline& time);
 
-    // The output as the clock passes: generates every sample due by dot t
-    // (sample n is due at opl_sample_time(n)) and hands it to on_output.
+    // The line output (the chip's output through the output stage) as the
+    // clock passes: every sample due by dot t (sample n is due at
+    // opl_sample_time(n)) is made on the OPL thread and reaches on_output in
+    // order, on this thread, at most OplThread::kMaxBlocksInFlight blocks
+    // later; drain() waits for all that is due and hands it over.
     void advance(dots t);
-    // Receives the output as it is generated (interleaved stereo frames).
+    void drain() { opl_.drain(line_out_); }
+    // Receives the output (interleaved stereo frames).
     std::function<void(const int16_t* samples, size_t frames)> on_output;
 
     uint8_t status(dots now);
@@ -74,17 +78,13 @@ private:
         dots overflow_time() const { return started + step * (256u - loaded); }
     };
     void update_timers(dots now);
-    // Generates `frames` stereo samples of the card's line output into
-    // `out` (the chip's output through the output stage).
-    void generate(int16_t* out, size_t frames);
 
-    std::unique_ptr<Copl> opl_;
+    OplThread opl_;
     AcCoupling output_stage_;
+    OplThread::Sink line_out_;  // output_stage_, then on_output
     uint8_t index_ = 0;
     Timer t1_, t2_;
     StatusPoll status_poll_;
-    uint64_t samples_ = 0;  // samples generated so far
-    std::vector<int16_t> buffer_;
 };
 
 }  // namespace pc

@@ -59,6 +59,10 @@ void Machine::advance_to(dots t) {
     }
 }
 
+void Machine::flush_audio() {
+    if (adlib_) adlib_->drain();
+}
+
 // ------------------------------------------------------------------ interrupts
 
 void Machine::sti() {

@@ -102,8 +102,12 @@ public:
     // Called after each scanned-out frame (the program is then between two
     // instructions; the front end may feed keys, pace, present).
     std::function<void(const Frame&)> on_frame;
-    // Receives the card's output as it is generated (interleaved stereo).
+    // Receives the card's output (interleaved stereo), in order, at most
+    // about 80 ms of sound after the clock has passed it.
     std::function<void(const int16_t* samples, size_t frames)> on_audio;
+    // Hands every sample due so far to on_audio, waiting for the card to make
+    // it (at the end of a run, or before looking at the sound so far).
+    void flush_audio();
 
     const MachineConfig& config() const { return config_; }
 

@@ -42,13 +42,13 @@ bool KitRun::detect() {
 Writes KitRun::start() {
     take();
     music_start();
-    return take();
+    return settle();
 }
 
 Writes KitRun::stop() {
     take();
     music_stop();
-    return take();
+    return settle();
 }
 
 Writes KitRun::poll() {
@@ -56,11 +56,17 @@ Writes KitRun::poll() {
     machine_->cli();
     music_poll();
     machine_->sti();
+    return settle();
+}
+
+Writes KitRun::settle() {
+    machine_->flush_audio();
     return take();
 }
 
 void KitRun::let_ticks_pass(int n) {
     machine_->advance_to(pc::bios_tick_time(machine_->bios_ticks() + uint64_t(n)));
+    machine_->flush_audio();
 }
 
 Writes KitRun::tick() {

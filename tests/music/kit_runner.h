@@ -23,7 +23,8 @@ public:
     pc::Machine& machine() { return *machine_; }
     door::Image& image() { return door_->image(); }
 
-    // The program's own calls.
+    // The program's own calls. Each step ends with the card's sound so far
+    // handed to the machine's on_audio.
     bool detect();
     Writes start();
     Writes stop();
@@ -38,6 +39,7 @@ public:
 
 private:
     Writes take();
+    Writes settle();  // the sound so far delivered, then take()
     std::unique_ptr<pc::Machine> machine_;
     std::unique_ptr<door::Attachment> door_;
     Writes pending_;

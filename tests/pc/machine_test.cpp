@@ -422,6 +422,7 @@ TEST(Adlib, RegisterWritesMakeATone) {
     reg(0xA0, 0x41);
     reg(0xB0, 0x32);
     m.advance_to(m.now() + pc::kDotClockHz / 10);
+    m.flush_audio();
     ASSERT_GE(audio.size(), 2u * 4900);
     int peak = 0;
     for (int16_t s : audio) peak = std::max(peak, std::abs(int(s)));
@@ -430,6 +431,7 @@ TEST(Adlib, RegisterWritesMakeATone) {
     reg(0x83, 0x0F);
     reg(0xB0, 0x12);
     m.advance_to(m.now() + pc::kDotClockHz / 5);
+    m.flush_audio();
     peak = 0;
     for (size_t i = audio.size() - 2000; i < audio.size(); ++i) peak = std::max(peak, std::abs(int(audio[i])));
     EXPECT_LT(peak, 50);
