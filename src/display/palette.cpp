@@ -10,6 +10,7 @@
 #include "../effects/logo.h"
 #include "../effects/text_writer.h"
 #include "../platform/hw.h"
+#include "scroller_colour_sets.h"
 #include "vga_ports.h"
 
 int16_t scroller_colour_set;
@@ -54,15 +55,7 @@ uint8_t scroller_colours[kScrollerColourCount * 3] = {
     1,4,3, 1,4,3, 1,4,3, 1,4,3, 1,4,3, 1,4,3, 1,4,3,
 };
 
-// Colour 0 of every set is the strip background, so index 153 never moves.
-uint8_t ScrollerColourSets[kScrollerColourSetCount * kScrollerColourCount * 3] = {
-    1,4,3, 15,14,15, 14,13,15, 11, 8,13,  9, 6,12,  7, 4,11,  4, 1,10,  // purple
-    1,4,3, 15,14,13, 13,11,10, 11, 8, 7,  9, 6, 5,  7, 4, 3,  5, 1, 0,  // red
-    1,4,3, 14,15,15, 11,13,13,  8,11,11,  6, 9, 9,  4, 7, 7,  1, 5, 5,  // cyan
-    1,4,3, 14,14,15, 11,13,14,  8,11,13,  6, 9,12,  4, 7,11,  1, 4,10,  // blue
-    1,4,3, 15,15,15, 13,13,13, 11,11,11,  9, 9, 9,  7, 7, 7,  5, 5, 5,  // grey
-    1,4,3,  1, 4, 3,  1, 4, 3,  1, 4, 3,  1, 4, 3,  1, 4, 3,  1, 4, 3,  // none
-};
+uint8_t ScrollerColourSets[kScrollerColourSetCount * kScrollerColourCount * 3] = RETRACE_SCROLLER_COLOUR_SETS;
 
 namespace {
 
