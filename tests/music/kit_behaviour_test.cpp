@@ -158,6 +158,30 @@ TEST(KitWriteWait, AReadTooShortToTimeKeepsTheLongestWait) {
     EXPECT_EQ(kit::reads_after_data, kit::kMostReadsAfterData);
 }
 
+// The detection times the write wait's own loop with channel 0 as the BIOS
+// leaves it (mode 3: two counts a clock, which the detection tells from the
+// fall over its frame): a card whose status reads each take a given time gets
+// the counts for that time.
+TEST(KitWriteWait, TheDetectionTimesTheCardsStatusReadsWithThePit) {
+    struct Case {
+        uint64_t read_ns;
+        uint8_t index, data;  // ceil(1.25 x 3.3 us / read), ceil(1.25 x 23 us / read)
+    };
+    for (const Case c : {Case{1000, 5, 29}, Case{2700, 2, 11}, Case{9000, 1, 4}, Case{40000, 1, 1}}) {
+        KitRun kit(true);
+        pc::Machine& m = kit.machine();
+        // Each status read lasts read_ns, as on a bus with wait states.
+        m.ports.register_read(0x388, 0x388, [&m, c](uint16_t) {
+            m.advance_to(m.now() + c.read_ns * pc::kDotClockHz / 1'000'000'000);
+            return m.adlib()->status(m.now());
+        });
+        ASSERT_TRUE(kit.detect()) << c.read_ns;
+        EXPECT_EQ(+kit::reads_after_index, +c.index) << c.read_ns;
+        EXPECT_EQ(+kit::reads_after_data, +c.data) << c.read_ns;
+    }
+    kit::set_write_wait(0);
+}
+
 TEST(KitStartStop, StopPutsBackExactlyTheSavedVectorAndSilencesEveryChannel) {
     KitRun kit(true, counting_module().bytes);
     // Someone else's handler sits in 1Ch before the music starts.
