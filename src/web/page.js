@@ -47,8 +47,13 @@
 
   // ------------------------------------------------------------ what tests and people see
   // frames: made by the machine; shown: the number of the frame on the canvas;
-  // draws: how many times the canvas was drawn; sound: the AudioContext's state.
-  const status = { state: 'loading', frames: 0, shown: 0, draws: 0, sound: 'none', exitCode: null, text: '', fault: '' };
+  // draws: how many times the canvas was drawn; sound: the AudioContext's state;
+  // shownTime and heard: the machine's time (s) of the frame on the canvas and
+  // of the sound at the speakers, at the last display refresh.
+  const status = {
+    state: 'loading', frames: 0, shown: 0, draws: 0, sound: 'none', shownTime: 0, heard: 0,
+    exitCode: null, text: '', fault: '',
+  };
   window.retraceStatus = status;
   function setState(s) {
     status.state = s;
@@ -103,6 +108,7 @@
     out.drawImage(source, 0, 0, canvas.width, canvas.height);
     lastShown = f;
     status.shown = f.number;
+    status.shownTime = f.time;
     ++status.draws;
   }
 
@@ -317,6 +323,7 @@
       guard(r, wake);
     }
     scheduleSound(r);
+    status.heard = c.heard;
     show(r, c.heard);
   }
 

@@ -235,6 +235,13 @@ def set_hidden(b, hidden):
 DISPLAY_RATE = """window.requestAnimationFrame = (callback) =>
     setTimeout(() => callback(performance.now()), 1000 / %s);"""
 FRAME_HZ = 25175000 / (800 * 449)
+# Every piece of sound the page starts: [when, sample frames, rate, the context's time then].
+RECORD_SOUND = """(() => {
+    const starts = window.soundStarts = [], start = AudioBufferSourceNode.prototype.start;
+    AudioBufferSourceNode.prototype.start = function (when, ...rest) {
+        starts.push([when, this.buffer.length, this.buffer.sampleRate, this.context.currentTime]);
+        return start.call(this, when, ...rest);
+    }; })();"""
 
 
 class Pacing(unittest.TestCase):
@@ -271,6 +278,26 @@ class Pacing(unittest.TestCase):
                 most = min(refresh, FRAME_HZ) * seconds
                 self.assertLessEqual(draws, most * 1.05 + 2)
                 self.assertGreater(draws, most * 0.8)
+
+    def test_sound_joins_without_gaps_and_keeps_with_the_picture(self):
+        with Browser() as b:
+            b.call("Page.addScriptToEvaluateOnNewDocument", source=RECORD_SOUND)
+            started(b)
+            time.sleep(2.5)
+            starts = b.evaluate("window.soundStarts")
+            s = status(b)
+            self.assertGreater(len(starts), 20)
+            self.assertEqual({rate for _, _, rate, _ in starts}, {SAMPLE_HZ}, "at the card's rate")
+            # Each piece begins where the one before it ends, to the sample.
+            for (when, length, rate, _), (next_when, *_) in zip(starts, starts[1:]):
+                self.assertAlmostEqual(next_when, when + length / rate, delta=0.5 / SAMPLE_HZ)
+            # Scheduled ahead of the output, but not by more than about 100 ms.
+            ahead = [when - now for when, _, _, now in starts[5:]]
+            self.assertGreater(min(ahead), 0)
+            self.assertLess(max(ahead), 0.12)
+            # The frame on the canvas is the one whose sound is being heard.
+            self.assertGreaterEqual(s["heard"], s["shownTime"])
+            self.assertLess(s["heard"] - s["shownTime"], 0.05)
 
     def test_hidden_tab_pauses_picture_and_sound(self):
         for sound in (True, False):
