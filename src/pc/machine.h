@@ -44,7 +44,7 @@ struct MachineConfig {
 
 constexpr uint32_t kMemorySize = 0x100000;
 
-class Machine : public Timeline {
+class Machine final : public Timeline {
 public:
     using HostHandler = std::function<void(Registers&)>;
 

@@ -16,7 +16,6 @@
 #include "host/front_ends/key_queue.h"
 #include "host/session.h"
 #include "pc/clock.h"
-#include "pc/door.h"
 #include "pc/machine.h"
 
 extern "C" {
@@ -39,8 +38,10 @@ struct PageKey {
 class PagePresenter : public host::Presenter {
 public:
     void show(const pc::Frame& frame, uint64_t number) override {
-        // The page keeps time by the machine's clock, as the sound does.
-        const double seconds = double(pc::door_machine().now()) / double(pc::kDotClockHz);
+        // Frame n is due n frame periods after power-on (as for the window's
+        // pacer); the page holds it against the sound's clock, where sample k
+        // plays k / 49,716 s after power-on.
+        const double seconds = double(number) * double(pc::kDotsPerFrame) / double(pc::kDotClockHz);
         web_frame(double(number), frame.pixels.data(), frame.dac.data(), seconds);
         web_frame_done();
     }
@@ -64,7 +65,7 @@ private:
 class PageText : public host::Output {
 public:
     void attach(pc::Machine& m) override {
-        m.on_stdout = [](const char* text, size_t length) { web_stdout(text, int(length)); };
+        m.dos.on_stdout = [](const char* text, size_t length) { web_stdout(text, int(length)); };
     }
 };
 
