@@ -32,9 +32,10 @@ except ImportError:
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 K = cindex.CursorKind
-# Scopes whose declarations have linkage: namespaces, extern "C" blocks and
-# classes (their static members).
-SCOPES = {K.NAMESPACE, K.LINKAGE_SPEC, K.CLASS_DECL, K.STRUCT_DECL}
+# Scopes whose declarations have linkage: namespaces, extern "C" (which
+# libclang 14 shows as an unexposed declaration) and classes (their static
+# members).
+SCOPES = {K.NAMESPACE, K.LINKAGE_SPEC, K.UNEXPOSED_DECL, K.CLASS_DECL, K.STRUCT_DECL}
 # Options that make or name outputs, and how many arguments follow them.
 DROPPED = {"-o": 1, "-c": 0, "-MD": 0, "-MMD": 0, "-MF": 1, "-MT": 1, "-MQ": 1}
 

@@ -7,14 +7,7 @@
 // LAUNCH reaches RETRACE.
 #include <stdint.h>
 
-extern "C" void retrace_interrupt(uint32_t vector, void* registers);
-
 namespace {
-
-struct registers {
-    uint16_t ax, bx, cx, dx, si, di, ds, es;
-    bool carry;
-};
 
 struct exec_parameters {
     uint16_t environment;  // 0: a copy of ours
@@ -50,7 +43,7 @@ uint8_t psp_byte(uint16_t offset) { return *reinterpret_cast<volatile uint8_t*>(
 }  // namespace
 
 extern "C" uint8_t com_main() {
-    registers r{};
+    hw::regs r{};
     r.ax = uint16_t(kDosResizeBlock << 8);
     r.bx = kOwnParagraphs;
     r.ds = r.es = segment();
@@ -67,7 +60,7 @@ extern "C" uint8_t com_main() {
 
     parameters = {0, uint16_t(uint32_t(tail)), segment(), uint16_t(uint32_t(empty_fcb)), segment(),
                   uint16_t(uint32_t(empty_fcb)), segment()};
-    r = registers{};
+    r = hw::regs{};
     r.ax = kDosExecute;
     r.dx = uint16_t(uint32_t(program));
     r.bx = uint16_t(uint32_t(&parameters));
@@ -75,7 +68,7 @@ extern "C" uint8_t com_main() {
     retrace_interrupt(kDosInterrupt, &r);
     if (r.carry) return kLaunchFailed;
 
-    r = registers{};
+    r = hw::regs{};
     r.ax = uint16_t(kDosReturnCode << 8);
     r.ds = r.es = segment();
     retrace_interrupt(kDosInterrupt, &r);

@@ -6,14 +6,7 @@
 // segment:offset.  Run before and after the intro, the two outputs must match.
 #include <stdint.h>
 
-extern "C" void retrace_interrupt(uint32_t vector, void* registers);
-
 namespace {
-
-struct registers {
-    uint16_t ax, bx, cx, dx, si, di, ds, es;
-    bool carry;
-};
 
 using fs_u8 = volatile uint8_t __attribute__((address_space(257)));
 using fs_u16 = volatile uint16_t __attribute__((address_space(257)));
@@ -59,7 +52,7 @@ void hex(uint16_t value, uint8_t digits) {
 void flush_line() {
     line[length++] = '\r';
     line[length++] = '\n';
-    registers r{};
+    hw::regs r{};
     r.ax = kDosWriteHandle;
     r.bx = kStandardOutput;
     r.cx = length;
@@ -83,7 +76,7 @@ extern "C" uint8_t com_main() {
     hex(pic_mask(), 2);
     flush_line();
 
-    registers r{};
+    hw::regs r{};
     r.ax = kVideoGetMode;
     r.ds = r.es = data_segment();
     retrace_interrupt(kVideoInterrupt, &r);

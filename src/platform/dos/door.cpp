@@ -13,7 +13,6 @@ extern const char __blob2_start[], __blob2_end[], __blob3_start[], __blob3_end[]
 extern const char __blob4_start[], __blob4_end[], __blob5_start[], __blob5_end[];
 extern const uint16_t retrace_stub_offsets[];
 extern hw::handler retrace_handler_slots[];
-void retrace_interrupt(uint32_t vector, hw::regs* r);
 }
 
 // interrupt.S reads and writes hw::regs at these offsets.

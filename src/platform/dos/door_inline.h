@@ -19,6 +19,8 @@
 
 extern "C" {
 extern uint16_t retrace_psp;  // crt0.S: ES at entry
+// interrupt.S: INT vector with the registers of *r in and out.
+void retrace_interrupt(uint32_t vector, hw::regs* r);
 }
 
 namespace hw {
