@@ -219,7 +219,10 @@ Window (the default; needs a display):
 Terminal:
   --terminal              show the intro in the terminal (24-bit colour
                           half-block characters, scaled to its size); q or
-                          the space bar ends it
+                          the space bar ends it. Only changed cells are sent,
+                          on average at most 400 KB a second (light enough for
+                          ssh): a busy scene on a large terminal shows fewer
+                          frames a second, never a torn one
 
 Headless (chosen by any of these options; no display needed):
   --frames N              press the space bar after the N-th frame (N >= 1);

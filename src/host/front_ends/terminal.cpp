@@ -1,4 +1,6 @@
-// The terminal front end: the picture in 24-bit colour half blocks.
+// The terminal front end: the picture in 24-bit colour half blocks, each
+// half the mean colour of the pixels under it, sent as changes only and
+// within a budget of bytes.
 #include "host/front_ends/terminal.h"
 
 #include <SDL.h>
@@ -15,6 +17,7 @@
 #include "host/front_ends/frame_pacer.h"
 #include "host/front_ends/key_queue.h"
 #include "host/front_ends/sdl_sound.h"
+#include "host/front_ends/terminal_cells.h"
 #include "host/outputs/dac_colours.h"
 #include "host/outputs/file_outputs.h"
 #include "host/session.h"
@@ -27,7 +30,6 @@ namespace {
 // cell a W x H-cell picture is W x 2H square pixels: 4:3 when H = 3W / 8.
 constexpr int kCellsHigh = 3;
 constexpr int kCellsWide = 8;
-constexpr char kUpperHalfBlock[] = "\xE2\x96\x80";  // U+2580, foreground on top
 
 constexpr char kEnterScreen[] = "\x1b[?1049h\x1b[?25l\x1b[2J";  // alternate screen, no cursor
 constexpr char kLeaveScreen[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
@@ -70,29 +72,18 @@ public:
         entered_ = true;
     }
 
-    void draw(const pc::Frame& frame) {
+    // Draws the frame; returns the bytes it took.
+    size_t draw(const pc::Frame& frame) {
         layout();
         const std::array<uint8_t, 768> rgb = widened_palette(frame.dac);
-        std::string out;
-        int cursor_row = -1, cursor_col = -1;
-        uint32_t fg = ~0u, bg = ~0u;
-        for (int r = 0; r < height_; ++r) {
-            for (int c = 0; c < width_; ++c) {
-                const uint32_t top = average(frame, rgb, c, 2 * r);
-                const uint32_t bottom = average(frame, rgb, c, 2 * r + 1);
-                Cell& old = cells_[size_t(r) * size_t(width_) + size_t(c)];
-                if (old.top == top && old.bottom == bottom) continue;
-                old = {top, bottom};
-                if (cursor_row != r || cursor_col != c)
-                    out += "\x1b[" + std::to_string(top_ + r + 1) + ";" + std::to_string(left_ + c + 1) + "H";
-                if (fg != top) out += colour("38", fg = top);
-                if (bg != bottom) out += colour("48", bg = bottom);
-                out += kUpperHalfBlock;
-                cursor_row = r;
-                cursor_col = c + 1;
-            }
-        }
-        if (!out.empty()) write_all(out + "\x1b[0m");
+        for (int r = 0; r < height_; ++r)
+            for (int c = 0; c < width_; ++c)
+                cells_[size_t(r) * size_t(width_) + size_t(c)] = {average(frame, rgb, c, 2 * r),
+                                                                  average(frame, rgb, c, 2 * r + 1)};
+        out_.clear();
+        screen_.update(cells_, out_);
+        if (!out_.empty()) write_all(out_);
+        return out_.size();
     }
 
     // Keys typed since the last frame: q and the space bar end the intro.
@@ -105,15 +96,6 @@ public:
     }
 
 private:
-    struct Cell {
-        uint32_t top = ~0u, bottom = ~0u;
-    };
-
-    static std::string colour(const char* layer, uint32_t v) {
-        return std::string("\x1b[") + layer + ";2;" + std::to_string(v >> 16) + ";" +
-               std::to_string((v >> 8) & 0xFF) + ";" + std::to_string(v & 0xFF) + "m";
-    }
-
     // Fits the picture to the terminal's present size; a new size redraws.
     void layout() {
         winsize ws{};
@@ -130,7 +112,8 @@ private:
         width_ = std::max(1, width_);
         left_ = (cols - width_) / 2;
         top_ = std::max(0, (rows - height_) / 2);
-        cells_.assign(size_t(width_) * size_t(height_), Cell{});
+        cells_.assign(size_t(width_) * size_t(height_), CellColours{});
+        screen_.reset(left_, top_, width_, height_);
         write_all("\x1b[0m\x1b[2J");
     }
 
@@ -158,7 +141,9 @@ private:
     termios saved_{};
     int cols_ = 0, rows_ = 0;
     int width_ = 1, height_ = 1, left_ = 0, top_ = 0;
-    std::vector<Cell> cells_;
+    std::vector<CellColours> cells_;  // this frame's
+    CellScreen screen_;                // what the terminal shows
+    std::string out_;
 };
 
 struct SdlAudioOnly {
@@ -178,7 +163,8 @@ public:
 
     void show(const pc::Frame& frame, uint64_t number) override {
         screen_.enter(sound_note_);  // only now: the skip path prints to a plain terminal
-        if (pacer_.frame_due(number)) screen_.draw(frame);
+        budget_.frame_passed();
+        if (pacer_.frame_due(number) && budget_.may_draw()) budget_.spent(screen_.draw(frame));
     }
     void read_keys(KeyQueue& keys) override { screen_.read_keys(keys); }
 
@@ -187,6 +173,7 @@ private:
     const std::string sound_note_;  // why the intro runs silent, if it does
     TerminalScreen screen_;
     FramePacer pacer_;
+    OutputBudget budget_;
 };
 
 }  // namespace
