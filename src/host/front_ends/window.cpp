@@ -334,6 +334,11 @@ std::string open_window(Sdl& sdl, const Options& options) {
     // Frames are paced to the VGA's 70.086 Hz; --vsync adds the wait for
     // the display's refresh on top.
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, options.vsync ? "1" : "0");
+    // SDL's software renderer draws into the window's surface; on X11 SDL
+    // would hand that surface to OpenGL as one more texture each frame
+    // (with a software OpenGL, a second scaling pass on a dozen threads).
+    // Shared memory to the X server is the cheaper way there.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_TARGETTEXTURE | vsync);
     if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
