@@ -1,8 +1,7 @@
-// The card's sound queued to an SDL audio device, never far behind the picture.
+// The card's sound through an SDL audio device, never far behind the picture.
 #include "host/front_ends/sdl_sound.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "host/front_ends/quiet_stderr.h"
 #include "pc/clock.h"
@@ -11,12 +10,23 @@ namespace host {
 
 namespace {
 constexpr int kChannels = 2;
-constexpr int kBytesPerFrame = kChannels * 2;
 constexpr uint16_t kDeviceBufferFrames = 512;  // about 10 ms
-constexpr uint32_t kLeadInFrames = pc::kOplSampleHz * 20 / 1000;
-constexpr uint32_t kMaxQueuedFrames = pc::kOplSampleHz * 40 / 1000;
+constexpr size_t kLeadInFrames = pc::kOplSampleHz * 20 / 1000;
+constexpr size_t kMaxQueuedFrames = pc::kOplSampleHz * 40 / 1000;
 // A change of level takes 5 ms: quick to the ear, no step to click.
 constexpr double kRampPerFrame = 1000.0 / (5.0 * pc::kOplSampleHz);
+
+// Holds SDL's lock on the device: the device's thread is not in pull().
+class DeviceLock {
+public:
+    explicit DeviceLock(SDL_AudioDeviceID device) : device_(device) { SDL_LockAudioDevice(device_); }
+    ~DeviceLock() { SDL_UnlockAudioDevice(device_); }
+    DeviceLock(const DeviceLock&) = delete;
+    DeviceLock& operator=(const DeviceLock&) = delete;
+
+private:
+    SDL_AudioDeviceID device_;
+};
 }  // namespace
 
 SdlSound::~SdlSound() { close(); }
@@ -29,42 +39,79 @@ void SdlSound::close() {
 std::string SdlSound::open() {
     const QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return SDL_GetError();
+    ring_.assign(kMaxQueuedFrames * kChannels, 0);
     SDL_AudioSpec want{};
     want.freq = int(pc::kOplSampleHz);
     want.format = AUDIO_S16SYS;
     want.channels = kChannels;
     want.samples = kDeviceBufferFrames;
+    want.callback = &SdlSound::pull;
+    want.userdata = this;
     // No allowed changes: SDL resamples from 49,716 Hz to the device itself.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (device_ == 0) return SDL_GetError();
-    restart();
     SDL_PauseAudioDevice(device_, 0);
     return "";
 }
 
-void SdlSound::restart() {
-    if (!device_) return;
-    const std::vector<uint8_t> silence(kLeadInFrames * kBytesPerFrame, 0);
-    SDL_QueueAudio(device_, silence.data(), uint32_t(silence.size()));
-}
-
 void SdlSound::queue(const int16_t* samples, size_t frames) {
     if (!device_) return;
-    const uint32_t queued = SDL_GetQueuedAudioSize(device_) / kBytesPerFrame;
-    if (queued >= kMaxQueuedFrames) return;
-    frames = std::min<size_t>(frames, kMaxQueuedFrames - queued);
-    if (level_ == 1.0 && target_ == 1.0) {
-        SDL_QueueAudio(device_, samples, uint32_t(frames * kBytesPerFrame));
-        return;
-    }
-    scaled_.resize(frames * kChannels);
+    const DeviceLock lock(device_);
+    frames = std::min(frames, kMaxQueuedFrames - count_);
     for (size_t i = 0; i < frames; ++i) {
-        if (level_ < target_) level_ = std::min(target_, level_ + kRampPerFrame);
-        if (level_ > target_) level_ = std::max(target_, level_ - kRampPerFrame);
-        for (int c = 0; c < kChannels; ++c)
-            scaled_[i * kChannels + size_t(c)] = int16_t(samples[i * kChannels + size_t(c)] * level_);
+        const size_t at = (first_ + count_ + i) % kMaxQueuedFrames;
+        ring_[at * kChannels] = samples[i * kChannels];
+        ring_[at * kChannels + 1] = samples[i * kChannels + 1];
     }
-    SDL_QueueAudio(device_, scaled_.data(), uint32_t(frames * kBytesPerFrame));
+    count_ += frames;
+}
+
+void SdlSound::set_level(double level) {
+    if (!device_) return;
+    const DeviceLock lock(device_);
+    level_ = std::clamp(level, 0.0, 1.0);
+}
+
+void SdlSound::hold(bool held) {
+    if (!device_) return;
+    const DeviceLock lock(device_);
+    held_ = held;
+}
+
+void SdlSound::discard() {
+    if (!device_) return;
+    const DeviceLock lock(device_);
+    first_ = count_ = 0;
+    starting_ = true;
+    gain_ = 0.0;
+}
+
+void SdlSound::pull(void* self, Uint8* stream, int bytes) {
+    static_cast<SdlSound*>(self)->pull(reinterpret_cast<int16_t*>(stream), size_t(bytes) / (kChannels * 2));
+}
+
+void SdlSound::pull(int16_t* out, size_t frames) {
+    if (starting_ && count_ >= kLeadInFrames) starting_ = false;
+    for (size_t i = 0; i < frames; ++i) {
+        const double goal = held_ ? 0.0 : level_;
+        if (gain_ < goal) gain_ = std::min(goal, gain_ + kRampPerFrame);
+        if (gain_ > goal) gain_ = std::max(goal, gain_ - kRampPerFrame);
+        // Held and faded out, the sound waits where it is.
+        const bool waiting = held_ && gain_ == 0.0;
+        if (starting_ || waiting || count_ == 0) {
+            if (!waiting && count_ == 0) {
+                // Run dry: start again from silence once the lead-in is there.
+                starting_ = true;
+                gain_ = 0.0;
+            }
+            out[i * kChannels] = out[i * kChannels + 1] = 0;
+            continue;
+        }
+        for (int c = 0; c < kChannels; ++c)
+            out[i * kChannels + size_t(c)] = int16_t(ring_[first_ * kChannels + size_t(c)] * gain_);
+        first_ = (first_ + 1) % kMaxQueuedFrames;
+        --count_;
+    }
 }
 
 }  // namespace host

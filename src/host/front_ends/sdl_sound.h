@@ -1,13 +1,16 @@
 // The card's output through an SDL audio device.
 //
 // The card gives 16-bit stereo at its own 49,716 Hz; SDL converts to whatever
-// the device plays. A little silence first absorbs the jitter of frame
-// pacing; with more than about 40 ms waiting new sound is dropped, so the
-// sound never trails the picture by much more than 50 ms.
+// the device plays. The device takes its sound from a buffer of ours: it
+// starts (and starts again after running dry) only once 20 ms are waiting,
+// which absorbs the jitter of frame pacing, and with more than about 40 ms
+// waiting new sound is dropped, so the sound never trails the picture by
+// much more than 50 ms.
 //
-// The level (volume, mute, and the fades around a pause) is applied here,
-// to what the device plays only: captures keep the card's own samples. Every
-// change of level is a short ramp, so it never clicks.
+// The level (volume, mute) and holding (a pause) are applied as the device
+// plays, to what it plays only: captures keep the card's own samples. Every
+// change is a 5 ms ramp, so it never clicks; a hold keeps the sound not yet
+// played, and a release goes on with it, so nothing jumps.
 #pragma once
 
 #include <SDL.h>
@@ -32,16 +35,27 @@ public:
     bool is_open() const { return device_ != 0; }
     void queue(const int16_t* samples, size_t frames);
 
-    // The level, 0 to 1, reached over the next few milliseconds of sound.
-    void set_level(double level) { target_ = level; }
-    // Waits the lead-in again (after a pause, when the device has run dry).
-    void restart();
+    // The level, 0 to 1.
+    void set_level(double level);
+    // Held, the sound fades out and the device plays silence, keeping what
+    // it has not played; released, it fades in and goes on from there.
+    void hold(bool held);
+    // Forgets the sound not yet played (what comes next does not follow it).
+    void discard();
 
 private:
+    static void pull(void* self, Uint8* stream, int bytes);
+    void pull(int16_t* out, size_t frames);
+
     SDL_AudioDeviceID device_ = 0;
-    double level_ = 1.0;  // the level of the last sample queued
-    double target_ = 1.0;
-    std::vector<int16_t> scaled_;
+    // The waiting sample frames, a ring; the device's thread takes from it
+    // under SDL's device lock.
+    std::vector<int16_t> ring_;
+    size_t first_ = 0, count_ = 0;
+    bool starting_ = true;  // waiting for the lead-in
+    double level_ = 1.0;
+    bool held_ = false;
+    double gain_ = 0.0;  // where the ramp stands, towards held_ ? 0 : level_
 };
 
 }  // namespace host

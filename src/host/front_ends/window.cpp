@@ -194,17 +194,21 @@ private:
     void act(HostKey action) {
         switch (action) {
         case HostKey::pause:
-            if (paused_) {
+            if (paused_ || pause_next_) {
                 resume();
-            } else if (!pause_next_) {
-                // The sound fades out over the next frame, and the machine
-                // stops after it.
-                pause_next_ = true;
-                sdl_.sound.set_level(0);
+            } else {
+                // The machine stops here, between two frames; the sound
+                // fades out and keeps what it has not played.
+                paused_ = true;
+                sdl_.sound.hold(true);
+                show_title();
             }
             break;
         case HostKey::step:
-            if (paused_) {  // one frame, silent, then paused again
+            if (paused_) {
+                // One frame, silent, then paused again. What the sound held
+                // no longer leads into what comes next.
+                sdl_.sound.discard();
                 paused_ = false;
                 pause_next_ = true;
                 pacer_.restart(frames_);
@@ -234,16 +238,15 @@ private:
     void resume() {
         paused_ = false;
         pause_next_ = false;
-        // The device has played out what it held: wait the lead-in again and
-        // take up the frame timing from here, so nothing races to catch up.
-        sdl_.sound.restart();
-        apply_level();
+        // The sound goes on from where it stopped, and the frame timing is
+        // taken up from here, so nothing races to catch up.
+        sdl_.sound.hold(false);
         pacer_.restart(frames_);
         show_title();
     }
 
     void level_changed() {
-        if (!paused_ && !pause_next_) apply_level();
+        apply_level();
         title_until_ = std::chrono::steady_clock::now() + kTitleNoticeTime;
         show_title();
     }
