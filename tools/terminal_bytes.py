@@ -130,7 +130,11 @@ def main():
     cols, rows = (int(v) for v in a.size.split("x"))
     chunks = run(a.retrace, cols, rows, a.seconds, a.extra)
     total = sum(len(d) for _, d in chunks)
-    print(f"{a.size}, {a.seconds:g} s: {total:,} bytes ({total / a.seconds / 1e6:.3f} MB/s)")
+    # A picture goes out in one write: reads closer together than 4 ms
+    # belong to one picture.
+    pictures = sum(1 for k, (t, _) in enumerate(chunks) if k == 0 or t - chunks[k - 1][0] > 0.004)
+    print(f"{a.size}, {a.seconds:g} s: {total:,} bytes ({total / a.seconds / 1e6:.3f} MB/s), "
+          f"about {pictures / a.seconds:.0f} pictures a second")
     if a.stream:
         with open(a.stream, "wb") as f:
             for _, d in chunks:
