@@ -44,15 +44,15 @@ void Machine::wire_devices() {
 
 void Machine::advance_to(dots t) {
     while (now_ < t) {
-        const dots next_tick = bios_tick_time(bios_ticks_ + 1);
-        const dots target = std::min(t, next_tick);
+        const dots target = std::min(t, next_tick_time_);
         vga.advance(now_, target);
         if (adlib_) adlib_->advance(target);
         // A poll in the frame sink may have moved the clock on already, and
         // counted the ticks it passed.
         now_ = std::max(now_, target);
-        if (bios_tick_time(bios_ticks_ + 1) <= now_) {
+        if (next_tick_time_ <= now_) {
             ++bios_ticks_;
+            next_tick_time_ = bios_tick_time(bios_ticks_ + 1);
             pic.raise(kTimerIrq);
         }
         deliver_interrupts();

@@ -122,6 +122,7 @@ private:
     std::map<uint32_t, HostHandler> handlers_;  // by linear address
     uint16_t next_handler_offset_[0x10000 >> 12] = {};
     uint64_t bios_ticks_ = 0;
+    dots next_tick_time_ = bios_tick_time(1);  // of tick bios_ticks_ + 1
     std::unique_ptr<Adlib> adlib_;
 };
 

@@ -111,6 +111,7 @@ void Pic::end_of_interrupt(int irq, bool rotate) {
 
 int Pic::pending() const {
     const uint8_t requests = uint8_t(irr_ & ~imr_);
+    if (!requests) return -1;
     for (int k = 0; k < 8; ++k) {
         const int irq = by_rank(k);
         if (isr_ & (1u << irq)) return -1;  // a higher or equal level is in service

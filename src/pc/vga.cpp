@@ -3,6 +3,7 @@
 #include "vga_registers.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "ports.h"
 
@@ -182,7 +183,7 @@ uint8_t Vga::read_dac_data() {
 
 // ------------------------------------------------------------------ memory
 
-void Vga::write8(uint16_t offset, uint8_t value) {
+Vga::WriteTarget Vga::write_target(uint16_t offset) const {
     uint8_t planes = seq_[kMapMask] & 0x0F;
     uint16_t address = offset;
     if (seq_[kMemoryMode] & kChain4) {
@@ -194,24 +195,37 @@ void Vga::write8(uint16_t offset, uint8_t value) {
         planes &= (offset & 1) ? 0x0A : 0x05;
         address = uint16_t(offset & ~1u);
     }
-    if (!planes) return;
+    return {planes, address};
+}
 
-    const uint8_t write_mode = gc_[kGraphicsMode] & kWriteModeBits;
-    if (write_mode == 0 && gc_[kEnableSetReset] == 0 && gc_[kDataRotate] == 0 && gc_[kBitMask] == 0xFF) {
+bool Vga::writes_are_plain() const {
+    // Write mode 0 with nothing between the CPU's byte and the planes.
+    return (gc_[kGraphicsMode] & kWriteModeBits) == 0 && gc_[kEnableSetReset] == 0 && gc_[kDataRotate] == 0 &&
+           gc_[kBitMask] == 0xFF;
+}
+
+void Vga::write8(uint16_t offset, uint8_t value) {
+    const WriteTarget t = write_target(offset);
+    if (!t.planes) return;
+    if (writes_are_plain()) {
         for (int p = 0; p < 4; ++p)
-            if (planes & (1u << p)) planes_[p][address] = value;
+            if (t.planes & (1u << p)) planes_[p][t.address] = value;
         return;
     }
+    write_through_logic(t, value);
+}
 
+void Vga::write_through_logic(WriteTarget t, uint8_t value) {
+    const uint8_t write_mode = gc_[kGraphicsMode] & kWriteModeBits;
     const uint8_t rotated = rotate_right(value, gc_[kDataRotate] & 7);
     const uint8_t function = (gc_[kDataRotate] >> 3) & 3;
     uint8_t bit_mask = gc_[kBitMask];
     if (write_mode == 3) bit_mask &= rotated;
     for (int p = 0; p < 4; ++p) {
-        if (!(planes & (1u << p))) continue;
+        if (!(t.planes & (1u << p))) continue;
         const uint8_t latch = latches_[p];
         if (write_mode == 1) {
-            planes_[p][address] = latch;
+            planes_[p][t.address] = latch;
             continue;
         }
         uint8_t data;
@@ -227,8 +241,63 @@ void Vga::write8(uint16_t offset, uint8_t value) {
         case 3: data ^= latch; break;
         default: break;
         }
-        planes_[p][address] = uint8_t((data & bit_mask) | (latch & ~bit_mask));
+        planes_[p][t.address] = uint8_t((data & bit_mask) | (latch & ~bit_mask));
     }
+}
+
+template <typename Source>
+void Vga::write_run(uint16_t offset, uint32_t count, const Source& source) {
+    // A block move changes no register, so what decides where each byte goes
+    // is read once. Planar memory (chain-4 and odd/even off) with plain
+    // writes: each enabled plane takes the block as it is, the offset
+    // wrapping at the end of the 64 KB window as the CPU's DI does.
+    const bool planar = (seq_[kMemoryMode] & (kChain4 | kOddEvenDisable)) == kOddEvenDisable;
+    if (planar && writes_are_plain()) {
+        const uint8_t planes = seq_[kMapMask] & 0x0F;
+        for (int p = 0; p < 4; ++p) {
+            if (!(planes & (1u << p))) continue;
+            for (uint32_t done = 0; done < count;) {
+                const uint16_t start = uint16_t(offset + done);
+                const uint32_t run = std::min<uint32_t>(count - done, 0x10000u - start);
+                source.store(planes_[p].data() + start, done, run);
+                done += run;
+            }
+        }
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i) write8(uint16_t(offset + i), source.byte(i));
+}
+
+namespace {
+// What a block move stores: byte(i) is its i-th byte; store(to, first, n)
+// puts bytes first .. first + n - 1 at `to`.
+struct CopySource {
+    const uint8_t* data;
+    uint8_t byte(uint32_t i) const { return data[i]; }
+    void store(uint8_t* to, uint32_t first, uint32_t n) const { std::memcpy(to, data + first, n); }
+};
+struct FillSource {
+    uint8_t value;
+    uint8_t byte(uint32_t) const { return value; }
+    void store(uint8_t* to, uint32_t, uint32_t n) const { std::memset(to, value, n); }
+};
+struct WordFillSource {  // words low byte first
+    uint16_t value;
+    uint8_t byte(uint32_t i) const { return uint8_t(i & 1 ? value >> 8 : value); }
+    void store(uint8_t* to, uint32_t first, uint32_t n) const {
+        for (uint32_t i = 0; i < n; ++i) to[i] = byte(first + i);
+    }
+};
+}  // namespace
+
+void Vga::write_block(uint16_t offset, const uint8_t* data, uint16_t count) {
+    write_run(offset, count, CopySource{data});
+}
+
+void Vga::fill_block(uint16_t offset, uint8_t value, uint16_t count) { write_run(offset, count, FillSource{value}); }
+
+void Vga::fill_block16(uint16_t offset, uint16_t value, uint16_t count) {
+    write_run(offset, uint32_t(count) * 2, WordFillSource{value});
 }
 
 uint8_t Vga::read8(uint16_t offset) {

@@ -68,6 +68,11 @@ public:
     // chain-4 / odd-even, with write modes 0-3, the Bit Mask and the latches.
     void write8(uint16_t offset, uint8_t value);
     uint8_t read8(uint16_t offset);
+    // REP MOVSB / STOSB / STOSW into the window from `offset` on: the same as
+    // `count` bytes (or words, low byte first) through write8 in turn.
+    void write_block(uint16_t offset, const uint8_t* data, uint16_t count);
+    void fill_block(uint16_t offset, uint8_t value, uint16_t count);
+    void fill_block16(uint16_t offset, uint16_t value, uint16_t count);
 
     // BIOS mode set (INT 10h, AH = 00h): the standard register set of mode
     // 13h or 03h, the default palette, memory cleared unless the caller set
@@ -100,6 +105,15 @@ public:
 
 private:
     // vga.cpp: registers and memory.
+    struct WriteTarget {
+        uint8_t planes;    // the planes a CPU write at the offset reaches
+        uint16_t address;  // the address within each plane
+    };
+    WriteTarget write_target(uint16_t offset) const;
+    bool writes_are_plain() const;
+    void write_through_logic(WriteTarget t, uint8_t value);
+    template <typename Source>
+    void write_run(uint16_t offset, uint32_t count, const Source& source);
     void write_attribute(uint8_t value);
     void write_crtc(uint8_t index, uint8_t value);
     void write_dac_data(uint8_t value);
@@ -107,6 +121,12 @@ private:
     bool colour_ports_enabled() const { return misc_output_ & vga_registers::kColourAddressing; }
 
     // vga_scanout.cpp.
+    // Input Status 1 holds `value` from dot `from` until dot `until`.
+    struct StatusSpan {
+        dots from, until;
+        uint8_t value;
+    };
+    const StatusSpan& status_span(dots t) const;
     void beam_event(dots line_start);
     void start_frame();
     void step_row_counters(int previous_line);
@@ -131,6 +151,7 @@ private:
     uint8_t dac_state_ = 0;                  // 3C7h: 0 writing, 3 reading
     uint8_t mode_ = 0x03;
     StatusPoll status_poll_;
+    mutable StatusSpan status_span_{0, 0, 0};  // the last one looked up
 
     // Scan-out state.
     dots next_line_start_ = 0;  // the first line start not yet processed

@@ -79,35 +79,45 @@ void take_every_fourth(const uint8_t* in, uint8_t* out, int n) {
 
 // ------------------------------------------------------------------ status
 
-uint8_t Vga::input_status1(dots t) const {
-    const dots in_frame = t % kDotsPerFrame;
-    const uint32_t line = uint32_t(in_frame / kDotsPerLine);
-    const uint32_t dot = uint32_t(in_frame % kDotsPerLine);
-    uint8_t v = 0;
-    if (line >= kRetraceStartLine && line < kRetraceEndLine) v |= kStatusVerticalRetrace;
-    if (line >= kActiveLines || dot >= kActiveDotsPerLine) v |= kStatusDisplayDisabled;
-    return v;
-}
+uint8_t Vga::input_status1(dots t) const { return status_span(t).value; }
 
-dots Vga::next_status_change(dots t) const {
+dots Vga::next_status_change(dots t) const { return status_span(t).until; }
+
+const Vga::StatusSpan& Vga::status_span(dots t) const {
+    // A program polls forward in time: most reads fall into the span the
+    // previous one found.
+    if (t >= status_span_.from && t < status_span_.until) return status_span_;
     const dots frame_start = t - t % kDotsPerFrame;
     const dots in_frame = t - frame_start;
     const uint32_t line = uint32_t(in_frame / kDotsPerLine);
     const uint32_t dot = uint32_t(in_frame % kDotsPerLine);
     auto line_start = [&](uint32_t l) { return frame_start + dots(l) * kDotsPerLine; };
+    uint8_t v = 0;
+    if (line >= kRetraceStartLine && line < kRetraceEndLine) v |= kStatusVerticalRetrace;
+    if (line >= kActiveLines || dot >= kActiveDotsPerLine) v |= kStatusDisplayDisabled;
+    dots until;
     if (line < kActiveLines) {
-        if (dot < kActiveDotsPerLine) return line_start(line) + kActiveDotsPerLine;  // blanking begins
-        if (line + 1 < kActiveLines) return line_start(line + 1);                    // next line shows
-        return line_start(kRetraceStartLine);
+        if (dot < kActiveDotsPerLine)
+            until = line_start(line) + kActiveDotsPerLine;  // blanking begins
+        else if (line + 1 < kActiveLines)
+            until = line_start(line + 1);  // next line shows
+        else
+            until = line_start(kRetraceStartLine);
+    } else if (line < kRetraceStartLine) {
+        until = line_start(kRetraceStartLine);
+    } else if (line < kRetraceEndLine) {
+        until = line_start(kRetraceEndLine);
+    } else {
+        until = frame_start + kDotsPerFrame;  // line 0 of the next frame
     }
-    if (line < kRetraceStartLine) return line_start(kRetraceStartLine);
-    if (line < kRetraceEndLine) return line_start(kRetraceEndLine);
-    return frame_start + kDotsPerFrame;  // line 0 of the next frame
+    status_span_ = {t, until, v};
+    return status_span_;
 }
 
 // ------------------------------------------------------------------ beam
 
 void Vga::advance(dots from, dots to) {
+    if (to <= next_line_start_) return;  // no line starts before `to` that is not done
     dots s = std::max(from, next_line_start_);
     s = (s + kDotsPerLine - 1) / kDotsPerLine * kDotsPerLine;
     for (; s < to; s += kDotsPerLine) {

@@ -218,4 +218,80 @@ TEST_F(VgaRegisters, SetResetFillsEnabledPlanesWithoutTheCpuData) {
     EXPECT_EQ(b.vga.plane_byte(3, 7), 0x3C);
 }
 
+// A block move into the window must leave the planes exactly as the same
+// bytes written one at a time would, whatever the sequencer and graphics
+// controller are set to (the fast planar path is one of these cases).
+TEST(VgaBlockWrites, EveryBlockMoveEqualsItsBytesWrittenOneByOne) {
+    struct Setup {
+        const char* name;
+        uint8_t memory_mode, map_mask, gc_mode, enable_set_reset, rotate, bit_mask;
+    };
+    const Setup setups[] = {
+        {"planar, plain, all planes", 0x06, 0x0F, 0x00, 0x00, 0x00, 0xFF},
+        {"planar, plain, planes 1 and 3", 0x06, 0x0A, 0x00, 0x00, 0x00, 0xFF},
+        {"planar, no plane", 0x06, 0x00, 0x00, 0x00, 0x00, 0xFF},
+        {"chain-4", 0x0E, 0x0F, 0x40, 0x00, 0x00, 0xFF},
+        {"chain-4, plane 2 masked off", 0x0E, 0x0B, 0x40, 0x00, 0x00, 0xFF},
+        {"odd/even", 0x02, 0x0F, 0x10, 0x00, 0x00, 0xFF},
+        {"planar, bit mask", 0x06, 0x0F, 0x00, 0x00, 0x00, 0x3C},
+        {"planar, rotate and XOR", 0x06, 0x0F, 0x00, 0x00, 0x1B, 0xFF},
+        {"planar, set/reset on two planes", 0x06, 0x0F, 0x00, 0x05, 0x00, 0xFF},
+        {"planar, write mode 1", 0x06, 0x0F, 0x01, 0x00, 0x00, 0xFF},
+        {"planar, write mode 2", 0x06, 0x0F, 0x02, 0x00, 0x00, 0xFF},
+        {"planar, write mode 3", 0x06, 0x0F, 0x03, 0x00, 0x00, 0xFF},
+    };
+    struct Block {
+        const char* name;
+        uint16_t offset, count;
+    };
+    // The last one runs past FFFFh and wraps to the start of the window.
+    const Block blocks[] = {{"short", 0x1233, 7}, {"one row", 80 * 200, 80}, {"wrapping", 0xFFF0, 40}};
+    std::vector<uint8_t> data(0x100);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 37 + 11);
+
+    enum class Op { copy, fill8, fill16 };
+    for (const Setup& s : setups) {
+        for (const Block& k : blocks) {
+            for (Op op : {Op::copy, Op::fill8, Op::fill16}) {
+                VgaBench by_block, by_byte;
+                for (VgaBench* b : {&by_block, &by_byte}) {
+                    for (int p = 0; p < 4; ++p)
+                        for (uint32_t a = 0; a < 0x10000; a += 3) b->vga.set_plane_byte(p, uint16_t(a), uint8_t(a ^ p));
+                    b->set(kSeq, 0x04, s.memory_mode);
+                    b->set(kSeq, 0x02, s.map_mask);
+                    b->set(kGc, 0x05, s.gc_mode);
+                    b->set(kGc, 0x00, 0x0C);
+                    b->set(kGc, 0x01, s.enable_set_reset);
+                    b->set(kGc, 0x03, s.rotate);
+                    b->set(kGc, 0x08, s.bit_mask);
+                    b->vga.read8(0x0101);  // latches for the modes that use them
+                }
+                const uint16_t word = 0xA55A;
+                switch (op) {
+                case Op::copy:
+                    by_block.vga.write_block(k.offset, data.data(), k.count);
+                    for (uint16_t i = 0; i < k.count; ++i) by_byte.vga.write8(uint16_t(k.offset + i), data[i]);
+                    break;
+                case Op::fill8:
+                    by_block.vga.fill_block(k.offset, 0xC3, k.count);
+                    for (uint16_t i = 0; i < k.count; ++i) by_byte.vga.write8(uint16_t(k.offset + i), 0xC3);
+                    break;
+                case Op::fill16:
+                    by_block.vga.fill_block16(k.offset, word, k.count);
+                    for (uint32_t i = 0; i < k.count; ++i) {
+                        by_byte.vga.write8(uint16_t(k.offset + 2 * i), uint8_t(word));
+                        by_byte.vga.write8(uint16_t(k.offset + 2 * i + 1), uint8_t(word >> 8));
+                    }
+                    break;
+                }
+                int differences = 0;
+                for (int p = 0; p < 4; ++p)
+                    for (uint32_t a = 0; a < 0x10000; ++a)
+                        differences += by_block.vga.plane_byte(p, uint16_t(a)) != by_byte.vga.plane_byte(p, uint16_t(a));
+                EXPECT_EQ(differences, 0) << s.name << ", " << k.name << ", op " << int(op);
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -54,22 +54,14 @@ void out8_block(uint16_t port, const uint8_t* data, uint16_t count) {
 void vram_write8(uint16_t offset, uint8_t value) { machine().vga.write8(offset, value); }
 uint8_t vram_read8(uint16_t offset) { return machine().vga.read8(offset); }
 
-void vram_fill8(uint16_t offset, uint8_t value, uint16_t count) {
-    pc::Vga& v = machine().vga;
-    for (uint16_t i = 0; i < count; ++i) v.write8(uint16_t(offset + i), value);
-}
+void vram_fill8(uint16_t offset, uint8_t value, uint16_t count) { machine().vga.fill_block(offset, value, count); }
 
 void vram_fill16(uint16_t offset, uint16_t value, uint16_t count) {
-    pc::Vga& v = machine().vga;
-    for (uint32_t i = 0; i < count; ++i) {
-        v.write8(uint16_t(offset + 2 * i), uint8_t(value));
-        v.write8(uint16_t(offset + 2 * i + 1), uint8_t(value >> 8));
-    }
+    machine().vga.fill_block16(offset, value, count);
 }
 
 void vram_copy(uint16_t offset, const uint8_t* source, uint16_t count) {
-    pc::Vga& v = machine().vga;
-    for (uint16_t i = 0; i < count; ++i) v.write8(uint16_t(offset + i), source[i]);
+    machine().vga.write_block(offset, source, count);
 }
 
 void move_block(void* destination, const void* source, uint16_t count, block_unit unit) {
