@@ -1,6 +1,7 @@
 // The run every front end shares: machine, stop signals, outputs, the program.
 #include "host/session.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
@@ -81,7 +82,11 @@ SessionResult run_session(const Options& options, Presenter& presenter, const Ou
 
     Options run_options = options;
     run_options.sound = options.sound && presenter.sound_available();
-    auto machine = std::make_unique<pc::Machine>(machine_config(run_options));
+    pc::MachineConfig config = machine_config(run_options);
+    config.sound_heard = presenter.plays_sound() || std::any_of(outputs.begin(), outputs.end(), [](const auto& o) {
+                             return o->takes_audio();
+                         });
+    auto machine = std::make_unique<pc::Machine>(config);
     pc::Machine& m = *machine;
     KeyQueue keys;
     bool stopped = false;

@@ -52,6 +52,9 @@ public:
     virtual void show(const pc::Frame& frame, uint64_t number) = 0;
     // Sound the card made, in 16-bit stereo sample frames.
     virtual void play(const int16_t* /*samples*/, size_t /*frames*/) {}
+    // True when play() makes the sound heard. A run whose presenter and
+    // outputs all leave the sound alone has a card that makes no samples.
+    virtual bool plays_sound() const { return false; }
     // The user's keys since the last frame.
     virtual void read_keys(KeyQueue&) {}
     // How a stop (signal or --frames) reaches the program: the space bar

@@ -32,7 +32,7 @@ std::unique_ptr<Copl> make_chip() {
 }
 }  // namespace
 
-Adlib::Adlib() : opl_(make_chip()) {
+Adlib::Adlib(bool heard) : opl_(heard ? std::make_unique<OplThread>(make_chip()) : nullptr) {
     line_out_ = [this](int16_t* samples, size_t frames) {
         output_stage_.apply(samples, frames);
         if (on_output) on_output(samples, frames);
@@ -57,9 +57,10 @@ void Adlib::attach(Ports& ports, Timeline& time) {
 }
 
 void Adlib::advance(dots t) {
-    // Samples 0 .. floor(t * rate / clock) are due by dot t.
-    const uint64_t due = uint64_t((unsigned __int128)t * kOplSampleHz / kDotClockHz) + 1;
-    opl_.run_to(due, line_out_);
+    if (!opl_ || t < next_sample_time_) return;
+    const uint64_t due = opl_samples_due(t);
+    next_sample_time_ = opl_sample_time(due);
+    opl_->run_to(due, line_out_);
 }
 
 void Adlib::update_timers(dots now) {
@@ -116,7 +117,7 @@ void Adlib::write_data(uint8_t value, dots now) {
         }
         return;
     default:
-        opl_.write(index_, value);
+        if (opl_) opl_->write(index_, value);
     }
 }
 

@@ -38,7 +38,9 @@ public:
     static constexpr uint16_t kIndexPort = 0x388;
     static constexpr uint16_t kDataPort = 0x389;
 
-    Adlib();
+    // A card whose sound nobody hears (`heard` false) runs no OPL emulator:
+    // advance() and drain() make nothing, everything else is the same.
+    explicit Adlib(bool heard = true);
     ~Adlib();
 
     // Registers 388h and 389h in the machine's port table. A status read is
@@ -52,7 +54,9 @@ public:
     // order, on this thread, at most OplThread::kMaxBlocksInFlight blocks
     // later; drain() waits for all that is due and hands it over.
     void advance(dots t);
-    void drain() { opl_.drain(line_out_); }
+    void drain() {
+        if (opl_) opl_->drain(line_out_);
+    }
     // Receives the output (interleaved stereo frames).
     std::function<void(const int16_t* samples, size_t frames)> on_output;
 
@@ -79,12 +83,13 @@ private:
     };
     void update_timers(dots now);
 
-    OplThread opl_;
+    std::unique_ptr<OplThread> opl_;  // none when nobody hears the card
     AcCoupling output_stage_;
     OplThread::Sink line_out_;  // output_stage_, then on_output
     uint8_t index_ = 0;
     Timer t1_, t2_;
     StatusPoll status_poll_;
+    dots next_sample_time_ = 0;  // when the first sample not yet due is due
 };
 
 }  // namespace pc

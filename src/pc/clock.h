@@ -37,8 +37,18 @@ constexpr dots bios_tick_time(uint64_t k) {
 }
 
 // Dot at which OPL sample n is due (the first dot not before n / 49,716 s).
+// In 64 bits while the product fits (the first 170 days), which is most of
+// the cost of a poll otherwise.
 constexpr dots opl_sample_time(uint64_t n) {
+    if (n <= (~uint64_t(0) - kOplSampleHz) / kDotClockHz) return (n * kDotClockHz + kOplSampleHz - 1) / kOplSampleHz;
     return dots(((unsigned __int128)n * kDotClockHz + kOplSampleHz - 1) / kOplSampleHz);
+}
+
+// Samples due by dot t: 0 .. floor(t * 49,716 / clock), the ones with
+// opl_sample_time(n) <= t.
+constexpr uint64_t opl_samples_due(dots t) {
+    if (t <= ~uint64_t(0) / kOplSampleHz) return t * kOplSampleHz / kDotClockHz + 1;
+    return uint64_t((unsigned __int128)t * kOplSampleHz / kDotClockHz) + 1;
 }
 
 // Microseconds to dots, rounded up.

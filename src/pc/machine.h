@@ -39,6 +39,9 @@ struct MachineFault : std::runtime_error {
 
 struct MachineConfig {
     bool sound_card = true;          // an AdLib card at 388h
+    // False: nobody takes the card's sound, so it makes no samples (its
+    // timers, status and register writes are as ever).
+    bool sound_heard = true;
     std::string command_tail = " ";  // the raw bytes DOS puts at PSP:81h
 };
 

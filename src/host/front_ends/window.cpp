@@ -87,6 +87,7 @@ public:
     // A run that found no window writes nothing.
     bool keep_outputs() const override { return no_window_.empty(); }
     void play(const int16_t* samples, size_t frames) override { sdl_.sound.queue(samples, frames); }
+    bool plays_sound() const override { return true; }
     bool lost() const { return lost_; }
 
     void show(const pc::Frame& frame, uint64_t number) override {

@@ -25,6 +25,7 @@ class WavOutput : public Output {
 public:
     explicit WavOutput(const std::string& path) : writer_(path, uint32_t(pc::kOplSampleHz), 2) {}
     void audio(const int16_t* samples, size_t frames) override { writer_.write(samples, frames); }
+    bool takes_audio() const override { return true; }
     void finish(const pc::Machine&) override { writer_.close(); }
 
 private:
@@ -33,9 +34,11 @@ private:
 
 class VideoOutput : public Output {
 public:
-    VideoOutput(const std::string& path, bool with_sound) : path_(path), recorder_(path, with_sound) {}
+    VideoOutput(const std::string& path, bool with_sound)
+        : path_(path), with_sound_(with_sound), recorder_(path, with_sound) {}
     void frame(const pc::Frame& frame, uint64_t) override { recorder_.video(frame); }
     void audio(const int16_t* samples, size_t frames) override { recorder_.audio(samples, frames); }
+    bool takes_audio() const override { return with_sound_; }
     void finish(const pc::Machine&) override {
         if (recorder_.failed()) return;  // said when it failed
         if (!recorder_.finish()) report_error("no frame was scanned out; " + path_ + " was not written");
@@ -43,6 +46,7 @@ public:
 
 private:
     std::string path_;
+    bool with_sound_;
     FfmpegRecorder recorder_;
 };
 
