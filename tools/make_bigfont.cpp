@@ -37,8 +37,9 @@ constexpr int kMaxShade = 6;
 
 // The scroller's colour sets as stored (4-bit R, G, B, colour 0 the strip's
 // background); the picture shows the glyphs in cyan.
-constexpr uint8_t kColourSets[][kMaxShade + 1][3] = RETRACE_SCROLLER_COLOUR_SETS;
+constexpr uint8_t kColourSets[] = RETRACE_SCROLLER_COLOUR_SETS;
 constexpr int kCyan = 2;
+constexpr const uint8_t* kCyanSet = kColourSets + kCyan * (kMaxShade + 1) * 3;
 
 const ascii_art::FontFormat kFormat = {
     kCharacters, kGlyphSize, ".#", "a glyph row is 16 cells of '.' or '#'", false,
@@ -65,8 +66,8 @@ std::vector<uint8_t> build(const std::map<char, ascii_art::Glyph>& glyphs) {
     tga::Image picture(kWidth, kHeight);
     // 4-bit values widen to 8 bits as v * 17 (15 becomes 255).
     for (int v = 0; v <= kMaxShade; ++v)
-        picture.set_colour(v, uint8_t(kColourSets[kCyan][v][0] * 17), uint8_t(kColourSets[kCyan][v][1] * 17),
-                           uint8_t(kColourSets[kCyan][v][2] * 17));
+        picture.set_colour(v, uint8_t(kCyanSet[3 * v] * 17), uint8_t(kCyanSet[3 * v + 1] * 17),
+                           uint8_t(kCyanSet[3 * v + 2] * 17));
     for (size_t i = 0; i < kCharacters.size(); ++i) {
         const ascii_art::Glyph& g = glyphs.at(kCharacters[i]);
         // Where the scroller reads the glyph.
