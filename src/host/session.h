@@ -58,8 +58,8 @@ public:
     // The user's keys since the last frame.
     virtual void read_keys(KeyQueue&) {}
     // How a stop (signal or --frames) reaches the program: the space bar
-    // tapped, as a user would.
-    virtual void stop(KeyQueue& keys) { keys.tap_space(); }
+    // held down until the program has seen it (KeyQueue::press_stop).
+    virtual void stop(KeyQueue& keys) { keys.press_stop(); }
     // False when the run's outputs must not be saved (it never could start).
     virtual bool keep_outputs() const { return true; }
 };

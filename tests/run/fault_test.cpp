@@ -64,6 +64,8 @@ struct FullDisk {
     }
 };
 
+void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
+
 class FaultRun : public testing::TestWithParam<Fault> {};
 
 TEST_P(FaultRun, LeavesOnlyCompleteFiles) {

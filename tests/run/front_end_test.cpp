@@ -34,13 +34,34 @@ TEST(KeyQueue, GivesTheProgramOneFrameToSeeEachMakeCode) {
     // The program reads port 60h once a frame and sees only the last code:
     // a tap handed over whole would show it nothing but the break.
     host::KeyQueue q;
-    q.tap_space();
+    q.key(0x39, false, true);
+    q.key(0x39, false, false);
     q.key(0x48, true, true);   // cursor up: E0h 48h
     q.key(0x48, true, false);  // E0h C8h
     q.key(0x1E, false, false); // a lone break (A) rides along
     q.key(0x1E, false, true);
     using F = std::vector<uint8_t>;
     EXPECT_EQ(frames_of(q, 5), (std::vector<F>{{0x39}, {0xB9, 0xE0, 0x48}, {0xE0, 0xC8, 0x9E, 0x1E}, {}, {}}));
+}
+
+TEST(KeyQueue, AStopGoesAheadOfABurstAndStaysPressed) {
+    // 500 keys typed at once: the queue keeps no more than it can hand over
+    // in about a second, and a stop after them is the very next code; no
+    // key after it lets the space bar go.
+    host::KeyQueue q;
+    for (int i = 0; i < 500; ++i) {
+        q.key(0x1E, false, true);
+        q.key(0x1E, false, false);
+    }
+    size_t queued = 0;
+    for (const auto& f : frames_of(q, 200)) queued += f.size();
+    EXPECT_EQ(queued, host::kMaxQueuedCodes);
+
+    for (int i = 0; i < 500; ++i) q.key(0x1E, false, true);
+    q.press_stop();
+    q.key(0x39, false, false);
+    using F = std::vector<uint8_t>;
+    EXPECT_EQ(frames_of(q, 3), (std::vector<F>{{0x39}, {}, {}}));
 }
 
 TEST(SdlKeys, EveryKeyHasItsOwnScanCode) {

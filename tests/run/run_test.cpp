@@ -294,6 +294,42 @@ TEST_P(StopSignal, EndsTheRunThroughItsShutdownWithCompleteFiles) {
     EXPECT_NEAR(seconds, double(frames) * 359'200.0 / 25'175'000.0, 0.03);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, testing::Values(SIGTERM, SIGINT));
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, testing::Values(SIGTERM, SIGINT, SIGHUP));
+
+// A signal during start-up, before the program reads the keyboard at all:
+// the stop waits for it, in every front end, and the capture is written.
+struct EarlyStop {
+    const char* name;
+    std::vector<std::string> args;
+    int signal;
+};
+
+void PrintTo(const EarlyStop& e, std::ostream* os) { *os << e.name; }
+
+class StopDuringStartUp : public testing::TestWithParam<EarlyStop> {};
+
+TEST_P(StopDuringStartUp, IsSeenOnceTheProgramLooks) {
+    TempDir dir;
+    ChildOptions o;
+    o.env = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", "dummy"},
+             {"SDL_AUDIODRIVER", "dummy"}};
+    o.timeout_seconds = 20;
+    std::vector<std::string> args = GetParam().args;
+    args.insert(args.end(), {"--dro", dir / "t.dro"});
+    Child c(args, o);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    c.signal(GetParam().signal);
+    const ChildResult r = c.finish();
+    EXPECT_FALSE(r.timed_out) << "the stop was lost";
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_GT(read_file(dir / "t.dro").size(), 26u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StopDuringStartUp,
+                         testing::Values(EarlyStop{"WindowSigint", {}, SIGINT},
+                                         EarlyStop{"WindowSigterm", {}, SIGTERM},
+                                         EarlyStop{"WindowSighup", {}, SIGHUP},
+                                         EarlyStop{"HeadlessSigint", {"--headless"}, SIGINT}),
+                         [](const testing::TestParamInfo<EarlyStop>& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -12,8 +12,6 @@ class HeadlessPresenter : public Presenter {
 public:
     explicit HeadlessPresenter(uint64_t total_frames) : progress_(total_frames) {}
     void show(const pc::Frame&, uint64_t number) override { progress_.frame(number); }
-    // Nobody is there to let go of the key: 39h goes to the controller once.
-    void stop(KeyQueue& keys) override { keys.key(kSpaceMake, false, true); }
 
 private:
     ProgressLine progress_;

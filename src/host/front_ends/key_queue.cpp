@@ -4,13 +4,15 @@
 namespace host {
 
 void KeyQueue::key(uint8_t make_code, bool extended, bool down) {
+    if (stopping_ || codes_.size() + (extended ? 2 : 1) > kMaxQueuedCodes) return;
     if (extended) codes_.push_back(kExtendedPrefix);
     codes_.push_back(down ? make_code : uint8_t(make_code | kBreakBit));
 }
 
-void KeyQueue::tap_space() {
-    key(kSpaceMake, false, true);
-    key(kSpaceMake, false, false);
+void KeyQueue::press_stop() {
+    if (stopping_) return;
+    stopping_ = true;
+    codes_.assign(1, kSpaceMake);
 }
 
 void KeyQueue::deliver(const std::function<void(uint8_t)>& receive) {

@@ -92,7 +92,7 @@ public:
         char buf[64];
         const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
         for (ssize_t i = 0; i < n; ++i)
-            if (buf[i] == ' ' || buf[i] == 'q' || buf[i] == 'Q') keys.tap_space();
+            if (buf[i] == ' ' || buf[i] == 'q' || buf[i] == 'Q') keys.press_stop();
     }
 
 private:

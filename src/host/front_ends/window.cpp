@@ -126,7 +126,7 @@ public:
     void stop(KeyQueue& keys) override {
         if (stopped_) return;
         stopped_ = true;
-        keys.tap_space();
+        keys.press_stop();
     }
 
 private:
