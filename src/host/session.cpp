@@ -39,14 +39,19 @@ pc::MachineConfig machine_config(const Options& options) {
     return config;
 }
 
-int run_program(pc::Machine& m) {
+int run_program(pc::Machine& m, bool* refused) {
     door::Attachment attached(m);
     int code = kHostFailureExit;
     bool sound_wanted = true;  // not after an output has failed
+    if (refused) *refused = false;
     try {
         program_entry();
     } catch (const pc::ProgramExit& e) {
         code = e.code;
+    } catch (const RunRefused& e) {
+        report_error(e.what());
+        code = e.exit_code;
+        if (refused) *refused = true;
     } catch (const HostError& e) {
         report_error(e.what());
         code = e.exit_code;
@@ -110,8 +115,11 @@ SessionResult run_session(const Options& options, Presenter& presenter, const Ou
     };
     for (const std::unique_ptr<Output>& output : outputs) output->attach(m);
 
-    result.exit_code = run_program(m);
-    if (presenter.keep_outputs() && !finish_all(outputs, m)) result.exit_code = kHostFailureExit;
+    // One rule for every output: a run refused writes nothing (the outputs'
+    // temporaries go with them), a run that went writes all of them.
+    bool refused = false;
+    result.exit_code = run_program(m, &refused);
+    if (!refused && !finish_all(outputs, m)) result.exit_code = kHostFailureExit;
     return result;
 }
 

@@ -28,14 +28,23 @@ struct HostError : std::runtime_error {
     int exit_code;
 };
 
+// A run that cannot go on as asked, found only once it has started (no
+// window, no terminal to draw in: the skip path needs neither). It ends with
+// kUsageExit and, like a run refused before it starts, writes none of its
+// outputs.
+struct RunRefused : HostError {
+    explicit RunRefused(const std::string& message) : HostError(message, kUsageExit) {}
+};
+
 // The machine a command line asks for.
 pc::MachineConfig machine_config(const Options& options);
 
 // Runs the program on `m` (its callbacks set by the caller) until it
 // terminates and hands on the card's last sound; returns its exit code. Host failures are reported on stderr: a
 // HostError gives its own code, anything else (an output that fails, a
-// machine fault) kHostFailureExit.
-int run_program(pc::Machine& m);
+// machine fault) kHostFailureExit. `refused`, when given, tells whether the
+// run ended by RunRefused.
+int run_program(pc::Machine& m, bool* refused = nullptr);
 
 // Prints "retrace: <message>" as one line on stderr.
 void report_error(const std::string& message);
@@ -60,8 +69,6 @@ public:
     // How a stop (signal or --frames) reaches the program: the space bar
     // held down until the program has seen it (KeyQueue::press_stop).
     virtual void stop(KeyQueue& keys) { keys.press_stop(); }
-    // False when the run's outputs must not be saved (it never could start).
-    virtual bool keep_outputs() const { return true; }
 };
 
 struct SessionResult {

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include "host/outputs/png_writer.h"
 #include "png_read.h"
 #include "subprocess.h"
 #include "wav_check.h"
@@ -67,12 +68,16 @@ TEST_P(IntroTail, RunsTheIntroUntilTheSpaceBar) {
 INSTANTIATE_TEST_SUITE_P(Cases, IntroTail,
                          testing::Values("", "/ni", "  /ni", " /n", " /nx", " -ni", " ni", " /in", " /i"));
 
-TEST(SkipPath, NeedsNoDisplay) {
+TEST(SkipPath, NeedsNoDisplayAndWritesItsCapture) {
+    // The run starts (the program needs no window to skip), so the outputs it
+    // was given are written.
+    TempDir dir;
     ChildOptions o;
     o.env = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}};
-    const ChildResult r = run_retrace({"/ni"}, o);
-    EXPECT_EQ(r.exit_code, 0);
+    const ChildResult r = run_retrace({"--dro", dir / "x.dro", "/ni"}, o);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out, "Intro skipped\n\r");
+    EXPECT_EQ(read_file(dir / "x.dro").substr(0, 8), "DBRAWOPL");
 }
 
 // ------------------------------------------------------------------ headless outputs
@@ -186,21 +191,30 @@ struct BadRun {
     std::vector<std::string> present_before;  // files made before the run
 };
 
+void PrintTo(const BadRun& b, std::ostream* os) { *os << describe(b.args); }
+
 class BadCommand : public testing::TestWithParam<BadRun> {};
 
 TEST_P(BadCommand, GivesOneLineAndCodeTwoAndWritesNothing) {
     TempDir dir;
-    for (const std::string& f : GetParam().present_before) std::ofstream(dir / f) << "x";
+    for (const std::string& f : GetParam().present_before) {
+        std::filesystem::create_directories(std::filesystem::path(dir / f).parent_path());
+        std::ofstream(dir / f) << "x";
+    }
     ChildOptions o;
     o.cwd = dir.path();
+    o.env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
     const ChildResult r = run_retrace(GetParam().args, o);
     EXPECT_EQ(r.exit_code, 2) << describe(GetParam().args);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(r.err.rfind("retrace: ", 0), 0u) << r.err;
-    std::vector<std::string> expected = GetParam().present_before;
+    std::vector<std::string> expected = GetParam().present_before, left;
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(dir.files(), expected) << describe(GetParam().args);
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
+        if (!e.is_directory()) left.push_back(std::filesystem::relative(e.path(), dir.path()).string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, expected) << describe(GetParam().args);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -214,7 +228,42 @@ INSTANTIATE_TEST_SUITE_P(
                     BadRun{{"--frames", "5", "--wav", "w.wav", "--png", "plain"}, {"plain"}},
                     BadRun{{"--frames", "5", "--wav", "w.wav", "--record", "plain/x.mp4"}, {"plain"}},
                     BadRun{{"--frames", "5", "--dro", "missing/x.dro"}, {}}, BadRun{{"--tail=x", "word"}, {}},
-                    BadRun{{"--terminal"}, {}} /* standard output is a file here */, BadRun{{std::string(127, 'x')}, {}}));
+                    BadRun{{"--terminal"}, {}} /* standard output is a file here */, BadRun{{std::string(127, 'x')}, {}},
+                    // Refused with the outputs named: nothing written.
+                    BadRun{{"--terminal", "--dro", "t.dro"}, {}},
+                    BadRun{{"--frames", "5", "--wav", "same.x", "--dro", "same.x"}, {}},
+                    BadRun{{"--frames", "5", "--dro", "s.mp4", "--record", "./s.mp4"}, {}},
+                    BadRun{{"--frames", "5", "--png", "d", "--wav", "d/../d"}, {}},
+                    BadRun{{"--frames", "5", "--wav", "w.wav", "--dro", "x.dro", "--no-sound"}, {}},
+                    BadRun{{"--frames", "5", "--record", "take.avi"}, {}},
+                    BadRun{{"--frames", "5", "--record", "pipe:1"}, {}},
+                    BadRun{{"--frames", "5", "--wav", "w.wav", "--dro", std::string(300, 'd') + ".dro"}, {}},
+                    BadRun{{"--frames", "5", "--wav", "w.wav", "--record", std::string(300, 'r') + ".mp4"}, {}},
+                    BadRun{{"--frames", "5", "--wav", "w.wav", "--dro", "/dev/full"}, {}},
+                    BadRun{{"--png", "--frames", "3"}, {}},
+                    BadRun{{"--frames", "3", "--wav", "--png"}, {}},
+                    BadRun{{"--frames", "3", "--overwrite"}, {}},
+                    BadRun{{"--frames", "3", "--png", "old"}, {"old/frame-000001.png"}}));
+
+// One output may go where another will make its folder, and a folder of
+// earlier frames is taken over with --overwrite; each run writes what it names.
+TEST(HeadlessRun, OutputsGoWhereTheRunWillMakeThemAndOldFramesGoOnlyWhenAsked) {
+    TempDir dir;
+    ChildOptions o;
+    o.cwd = dir.path();
+    auto frames_and = [](int frames, std::vector<std::string> others) {
+        for (int i = 1; i <= frames; ++i) others.push_back(host::PngSequenceWriter::file_name(i));
+        std::sort(others.begin(), others.end());
+        return others;
+    };
+    ASSERT_EQ(run_retrace({"--frames", "30", "--png", "q", "--wav", "q/a.wav", "--dro", "q/a.dro"}, o).exit_code, 0);
+    EXPECT_EQ(dir.files("q"), frames_and(31, {"a.dro", "a.wav"}));
+    check_wav(dir / "q/a.wav");
+    std::ofstream(dir / "q/notes.txt") << "mine";
+    const ChildResult r = run_retrace({"--frames", "20", "--png", "q", "--overwrite"}, o);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(dir.files("q"), frames_and(21, {"a.dro", "a.wav", "notes.txt"}));
+}
 
 TEST(Errors, MissingFfmpegStopsARecordingBeforeAnythingIsWritten) {
     TempDir dir;

@@ -59,7 +59,7 @@ public:
     void enter(const std::string& note) {
         if (entered_) return;
         if (!::isatty(STDOUT_FILENO))
-            throw HostError("--terminal needs a terminal on standard output", kUsageExit);
+            throw RunRefused("--terminal needs a terminal on standard output");
         if (!note.empty()) report_error(note);
         if (::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved_) == 0) {
             termios raw = saved_;

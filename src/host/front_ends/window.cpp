@@ -84,14 +84,12 @@ public:
     }
 
     bool sound_available() const override { return sdl_.sound.is_open(); }  // no audio device: no sound card
-    // A run that found no window writes nothing.
-    bool keep_outputs() const override { return no_window_.empty(); }
     void play(const int16_t* samples, size_t frames) override { sdl_.sound.queue(samples, frames); }
     bool plays_sound() const override { return true; }
     bool lost() const { return lost_; }
 
     void show(const pc::Frame& frame, uint64_t number) override {
-        if (!no_window_.empty()) throw HostError(no_display_message(no_window_), kUsageExit);
+        if (!no_window_.empty()) throw RunRefused(no_display_message(no_window_));
         current_ = &frame;
         frames_ = number;
         if (display_lost()) return;
