@@ -16,6 +16,9 @@ if(RETRACE_TESTS)
     add_test(NAME window.pause_fades_and_goes_on
       COMMAND sh ${CMAKE_SOURCE_DIR}/tests/run/window_pause_test.sh $<TARGET_FILE:retrace>)
     set_tests_properties(window.pause_fades_and_goes_on PROPERTIES LABELS window TIMEOUT 120)
+    add_test(NAME window.host_keys_pause_step_screenshot_volume
+      COMMAND sh ${CMAKE_SOURCE_DIR}/tests/run/window_keys_test.sh $<TARGET_FILE:retrace>)
+    set_tests_properties(window.host_keys_pause_step_screenshot_volume PROPERTIES LABELS window TIMEOUT 120)
   else()
     message(STATUS "xvfb-run or xdotool missing: the window test is left out")
   endif()
