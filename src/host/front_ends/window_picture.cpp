@@ -16,6 +16,9 @@ SDL_Texture* make_texture(SDL_Renderer* renderer, int access, Size size, SDL_Sca
     SDL_Texture* t = SDL_CreateTexture(renderer, kFormat, access, size.w, size.h);
     if (!t) throw std::runtime_error(std::string("cannot make a texture: ") + SDL_GetError());
     SDL_SetTextureScaleMode(t, scale);
+    // The picture is opaque: a texture with an alpha channel would otherwise
+    // be blended, which SDL's software renderer does pixel by pixel.
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
     return t;
 }
 
