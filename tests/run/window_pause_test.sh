@@ -1,8 +1,9 @@
 #!/bin/sh
 # Pause and resume in the window, heard through SDL's disk audio driver: the
-# sound fades out and in around the pause (no click at either edge) and goes
-# on exactly where it stopped (no jump): the samples on either side are the
-# card's own, as a headless run gives them, with only the fades between.
+# output falls to silence at the pause and the sound fades in after it (no
+# click at either edge), and it goes on exactly where it stopped (no jump):
+# the samples on either side are the card's own, as a headless run gives
+# them, with nothing of the card's skipped or repeated between.
 set -u
 retrace=$1
 dir=$(mktemp -d)
@@ -17,6 +18,9 @@ for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
 DISPLAY=:$(cat "$dir/display")
 export DISPLAY
 
+# One try: a run paused and resumed, and what was heard judged.
+attempt() {
+rm -f "$dir/heard.raw"
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/heard.raw" "$retrace" 2>"$dir/stderr" & pid=$!
 win=$(timeout 30 xdotool search --sync --onlyvisible --name "^retrace\$" | head -n 1)
 [ -n "$win" ] || { echo "no window appeared"; kill $pid; exit 1; }
@@ -60,18 +64,44 @@ def where(i):
     at = card_bytes.find(struct.pack("<100h", *heard[i:i + 100]))
     return at // 2 if at >= 0 and at % 2 == 0 else None
 
-# Just outside the two fades (5 ms, 249 samples, each).
-before, after = where(a - 400), where(b + 300)
-if before is None or after is None:
-    print("the sound around the pause is not the card's own (%s, %s)" % (before, after))
+# Places outside the fall to silence before the pause (at most about 800
+# samples) and the 5 ms fade-in after it, as near to them as the card's own
+# sound is found there.
+near_before = [k for k in (1000, 1300, 1600, 2000, 2500, 3000) if where(a - k) is not None]
+near_after = [k for k in (300, 450, 600, 1000, 1500) if where(b + k) is not None]
+if not near_before or not near_after:
+    print("the sound around the pause is not the card's own")
     sys.exit(1)
-# What the card played between the two places, less what was heard
-# (without the silence): the samples the two fades took down to zero.
-lost = (after - before) - ((b + 300) - (a - 400) - (b - a))
-if not 0 <= lost <= 2 * 250:
+kb, ka = near_before[0], near_after[0]
+before, after = where(a - kb), where(b + ka)
+card = struct.unpack("<%dh" % (len(card_bytes) // 2), card_bytes)
+# The last sample heard as the card made it before the pause, and the first
+# one heard as the card made it after (the fade-in ends there).
+last = a - kb
+while heard[last + 1] == card[before + (last + 1 - (a - kb))]:
+    last += 1
+first = b + ka
+while heard[first - 1] == card[after - (b + ka - (first - 1))]:
+    first -= 1
+fade = first - b  # the fade-in, heard from the end of the silence
+# The card's samples between the two, less the fade's: none of its sound
+# was skipped or played twice (a few fade-in samples round to zero).
+lost = (after - (b + ka - first)) - (before + (last - (a - kb))) - 1 - fade
+if not 0 <= lost <= 25:
     print("the sound jumped by %d samples across the pause" % lost)
     fail = True
 if not fail:
-    print("pause: faded out and in (edge %d), went on where it stopped (%d samples under the fades)" % (edge, lost))
+    print("pause: no click (edge %d), went on where it stopped (%d samples under the fade-in)" % (edge, lost))
 sys.exit(1 if fail else 0)
 PY
+}
+
+# SDL's disk driver keeps its own loose time, and on a loaded machine its
+# thread can starve, dropping or repeating sound far from the pause; a try
+# so disturbed is made again. A click or jump of the pause itself shows in
+# every try.
+for try in 1 2 3; do
+  attempt && exit 0
+  echo "(try $try of 3 failed)"
+done
+exit 1

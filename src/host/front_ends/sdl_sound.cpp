@@ -15,6 +15,9 @@ constexpr size_t kLeadInFrames = pc::kOplSampleHz * 20 / 1000;
 constexpr size_t kMaxQueuedFrames = pc::kOplSampleHz * 40 / 1000;
 // A change of level takes 5 ms: quick to the ear, no step to click.
 constexpr double kRampPerFrame = 1000.0 / (5.0 * pc::kOplSampleHz);
+// Where the sound stops, the output falls by 1/e each 1.5 ms (to silence
+// within about 15 ms from full scale) instead of jumping to zero.
+constexpr double kFallPerFrame = 1.0 - 1000.0 / (1.5 * pc::kOplSampleHz);
 
 // Holds SDL's lock on the device: the device's thread is not in pull().
 class DeviceLock {
@@ -76,6 +79,9 @@ void SdlSound::hold(bool held) {
     if (!device_) return;
     const DeviceLock lock(device_);
     held_ = held;
+    // Released with little waiting, it waits for the lead-in again rather
+    // than run dry just after it starts.
+    if (!held && count_ < kLeadInFrames) starting_ = true;
 }
 
 void SdlSound::discard() {
@@ -93,22 +99,24 @@ void SdlSound::pull(void* self, Uint8* stream, int bytes) {
 void SdlSound::pull(int16_t* out, size_t frames) {
     if (starting_ && count_ >= kLeadInFrames) starting_ = false;
     for (size_t i = 0; i < frames; ++i) {
-        const double goal = held_ ? 0.0 : level_;
-        if (gain_ < goal) gain_ = std::min(goal, gain_ + kRampPerFrame);
-        if (gain_ > goal) gain_ = std::max(goal, gain_ - kRampPerFrame);
-        // Held and faded out, the sound waits where it is.
-        const bool waiting = held_ && gain_ == 0.0;
-        if (starting_ || waiting || count_ == 0) {
-            if (!waiting && count_ == 0) {
-                // Run dry: start again from silence once the lead-in is there.
-                starting_ = true;
-                gain_ = 0.0;
+        if (held_ || starting_ || count_ == 0) {
+            // No sound to play (held, starting, or run dry): the output falls
+            // from where it stood to silence within a few milliseconds, and
+            // the sound fades in when it comes back.
+            if (!held_ && count_ == 0) starting_ = true;
+            gain_ = 0.0;
+            for (int c = 0; c < kChannels; ++c) {
+                last_[c] *= kFallPerFrame;
+                out[i * kChannels + size_t(c)] = int16_t(last_[c]);
             }
-            out[i * kChannels] = out[i * kChannels + 1] = 0;
             continue;
         }
-        for (int c = 0; c < kChannels; ++c)
-            out[i * kChannels + size_t(c)] = int16_t(ring_[first_ * kChannels + size_t(c)] * gain_);
+        if (gain_ < level_) gain_ = std::min(level_, gain_ + kRampPerFrame);
+        if (gain_ > level_) gain_ = std::max(level_, gain_ - kRampPerFrame);
+        for (int c = 0; c < kChannels; ++c) {
+            last_[c] = ring_[first_ * kChannels + size_t(c)] * gain_;
+            out[i * kChannels + size_t(c)] = int16_t(last_[c]);
+        }
         first_ = (first_ + 1) % kMaxQueuedFrames;
         --count_;
     }

@@ -8,9 +8,11 @@
 // much more than 50 ms.
 //
 // The level (volume, mute) and holding (a pause) are applied as the device
-// plays, to what it plays only: captures keep the card's own samples. Every
-// change is a 5 ms ramp, so it never clicks; a hold keeps the sound not yet
-// played, and a release goes on with it, so nothing jumps.
+// plays, to what it plays only: captures keep the card's own samples. A
+// change of level is a 5 ms ramp; where the sound stops (held, or run dry)
+// the output falls smoothly to silence from where it stood, and the sound
+// fades in when it comes back, so nothing clicks. A hold keeps the sound not
+// yet played, and a release goes on with it, so nothing jumps.
 #pragma once
 
 #include <SDL.h>
@@ -37,8 +39,8 @@ public:
 
     // The level, 0 to 1.
     void set_level(double level);
-    // Held, the sound fades out and the device plays silence, keeping what
-    // it has not played; released, it fades in and goes on from there.
+    // Held, the sound stops where it is (the output falling to silence) and
+    // keeps what it has not played; released, it fades in from there.
     void hold(bool held);
     // Forgets the sound not yet played (what comes next does not follow it).
     void discard();
@@ -55,7 +57,8 @@ private:
     bool starting_ = true;  // waiting for the lead-in
     double level_ = 1.0;
     bool held_ = false;
-    double gain_ = 0.0;  // where the ramp stands, towards held_ ? 0 : level_
+    double gain_ = 0.0;           // where the ramp towards level_ stands
+    double last_[2] = {0.0, 0.0};  // the last output, per channel
 };
 
 }  // namespace host
