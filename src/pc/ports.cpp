@@ -25,4 +25,14 @@ void Ports::register_write(uint16_t first, uint16_t last, Writer w) {
     claim(write_slot_, writers_, first, last, std::move(w));
 }
 
+uint8_t Ports::in8(uint16_t port) const {
+    const uint8_t k = read_slot_[port];
+    return k ? readers_[k](port) : kNoDevice;
+}
+
+void Ports::out8(uint16_t port, uint8_t value) const {
+    const uint8_t k = write_slot_[port];
+    if (k) writers_[k](port, value);
+}
+
 }  // namespace pc

@@ -24,14 +24,8 @@ public:
     void register_read(uint16_t first, uint16_t last, Reader r);
     void register_write(uint16_t first, uint16_t last, Writer w);
 
-    uint8_t in8(uint16_t port) const {
-        const uint8_t k = read_slot_[port];
-        return k ? readers_[k](port) : kNoDevice;
-    }
-    void out8(uint16_t port, uint8_t value) const {
-        const uint8_t k = write_slot_[port];
-        if (k) writers_[k](port, value);
-    }
+    uint8_t in8(uint16_t port) const;
+    void out8(uint16_t port, uint8_t value) const;
 
 private:
     // Slot 0 is "nobody"; a port holds the index of its handler.

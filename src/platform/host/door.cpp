@@ -8,13 +8,21 @@ namespace door {
 
 namespace {
 Image* g_image = nullptr;
+pc::Machine* g_machine = nullptr;  // g_image's, kept for the many port and memory calls
+
+[[noreturn]] void no_machine() {
+    throw pc::MachineFault("the program touched the machine before one was attached");
+}
 
 Image& image() {
-    if (!g_image) throw pc::MachineFault("the program touched the machine before one was attached");
+    if (!g_image) no_machine();
     return *g_image;
 }
 
-pc::Machine& machine() { return image().machine(); }
+pc::Machine& machine() {
+    if (!g_machine) no_machine();
+    return *g_machine;
+}
 
 pc::Registers to_machine(const hw::regs& r) {
     return {r.ax, r.bx, r.cx, r.dx, r.si, r.di, r.ds, r.es, r.carry};
@@ -25,7 +33,10 @@ void from_machine(const pc::Registers& m, hw::regs& r) {
 }
 }  // namespace
 
-void attach(Image* i) { g_image = i; }
+void attach(Image* i) {
+    g_image = i;
+    g_machine = i ? &i->machine() : nullptr;
+}
 
 Attachment::Attachment(pc::Machine& m) : image_(m) { attach(&image_); }
 Attachment::~Attachment() { attach(nullptr); }
