@@ -57,6 +57,26 @@ def tree_cpu(pid):
     return cpu_seconds(children(pid))
 
 
+def chromium_kind(pid):
+    """browser, renderer, gpu-process, utility (audio, network), ..."""
+    try:
+        with open(f"/proc/{pid}/cmdline") as f:
+            # Chromium rewrites its process titles: blanks between the words.
+            args = f.read().replace("\0", " ").split()
+    except OSError:
+        return "gone"
+    kind = next((a.split("=", 1)[1] for a in args if a.startswith("--type=")), "browser")
+    service = next((a.split("=", 1)[1] for a in args if a.startswith("--utility-sub-type=")), "")
+    return kind + (" " + service.split(".")[-1] if service else "")
+
+
+def cpu_by_kind(pid):
+    kinds = {}
+    for p in children(pid):
+        kinds.setdefault(chromium_kind(p), []).append(p)
+    return {k: cpu_seconds(ps) for k, ps in kinds.items()}
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--page", required=True)
@@ -77,6 +97,7 @@ def main():
             tree = children(native.pid)
             retrace = [p for p in tree if os.path.basename(os.readlink(f"/proc/{p}/exe")).startswith("retrace")]
             xvfb = [p for p in tree if "Xvfb" in os.readlink(f"/proc/{p}/exe")]
+            kinds0 = cpu_by_kind(b.pid())
             page0, native0, x0, f0 = tree_cpu(b.pid()), cpu_seconds(retrace), cpu_seconds(xvfb), \
                 b.evaluate("window.retraceStatus.shown")
             start = time.time()
@@ -84,6 +105,7 @@ def main():
             wall = time.time() - start
             page1, native1, x1, f1 = tree_cpu(b.pid()), cpu_seconds(retrace), cpu_seconds(xvfb), \
                 b.evaluate("window.retraceStatus.shown")
+            kinds1 = cpu_by_kind(b.pid())
             state = b.evaluate("window.retraceStatus.state")
     finally:
         os.killpg(native.pid, signal.SIGTERM)
@@ -91,6 +113,10 @@ def main():
     page, win, x = (page1 - page0) / wall, (native1 - native0) / wall, (x1 - x0) / wall
     print(f"over {wall:.1f} s, load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores")
     print(f"page (all Chromium processes): {100 * page:.1f} % of a core ({state}, frame {f0} to {f1})")
+    for kind in sorted(kinds1, key=lambda k: kinds0.get(k, 0) - kinds1[k]):
+        share = (kinds1[kind] - kinds0.get(kind, 0)) / wall
+        if share >= 0.005:
+            print(f"  {kind + ':':28} {100 * share:.1f} %")
     print(f"native window (retrace):       {100 * win:.1f} % of a core (Xvfb besides: {100 * x:.1f} %)")
     if win > 0:
         print(f"ratio page / native:           {page / win:.2f} (with Xvfb: {page / (win + x):.2f})")
