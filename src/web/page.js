@@ -32,8 +32,9 @@
     return words.length ? ' ' + words.join(' ') : '';
   }
   function tailProblem(tail) {
-    if (tail.length > kMaxTail) return 'the command tail is ' + tail.length + ' bytes; DOS has room for ' + kMaxTail;
-    if (tail.includes('\r')) return 'the command tail cannot hold a carriage return';
+    // The same words as retrace's own refusal.
+    if (tail.length > kMaxTail) return 'the command tail is ' + tail.length + ' bytes long; DOS takes at most ' + kMaxTail;
+    if (tail.includes('\r')) return 'the command tail cannot hold a carriage return (DOS ends the tail with one)';
     for (const c of tail) if (c.charCodeAt(0) > 0xff) return 'the command tail holds a character that is no byte: ' + c;
     return '';
   }

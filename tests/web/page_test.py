@@ -180,7 +180,7 @@ class Interactive(unittest.TestCase):
             ("?tail=/ni&nosound", "ended", "Intro skipped"),
             # A blank and 125 bytes: the longest tail DOS has room for.
             ("?tail=" + "x" * 125, None, None),
-            ("?tail=" + "x" * 126, "fault", "the command tail is 127 bytes; DOS has room for 126"),
+            ("?tail=" + "x" * 126, "fault", "the command tail is 127 bytes long; DOS takes at most 126"),
         ]
         with Browser() as b:
             for query, state, shown in cases:
