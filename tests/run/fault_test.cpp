@@ -138,6 +138,14 @@ TEST_P(FaultRun, LeavesOnlyCompleteFiles) {
 
 void wav_matches(const std::string& out) { check_wav(out + "/a.wav"); }
 
+void dro_whole(const std::string& out) {
+    const std::string b = read_file(out + "/a.dro");
+    ASSERT_GE(b.size(), 26u);
+    EXPECT_EQ(b.substr(0, 8), "DBRAWOPL");
+    // Header, code table (its size at byte 25), then the pairs it counts.
+    EXPECT_EQ(b.size(), 26u + uint8_t(b[25]) + 2u * le32(b, 12));
+}
+
 void only_whole_frames(const std::string& out) {
     size_t frames = 0;
     for (const auto& e : std::filesystem::directory_iterator(out)) {
@@ -169,7 +177,10 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"FullDiskPng", {"--frames", "700", "--png", "OUT/"}, nullptr, 64 * 1024, {}, 1,
               "No space left on device", std::nullopt, false, only_whole_frames},
         Fault{"FullDiskDro", {"--frames", "10", "--dro", "OUT/a.dro"}, nullptr, 0, {}, 2,
-              "No space left on device", std::vector<std::string>{}, false, {}}),
+              "No space left on device", std::vector<std::string>{}, false, {}},
+        // The WAV fills the disk and goes; the capture is still written.
+        Fault{"FullDiskWavThenDro", {"--frames", "700", "--wav", "OUT/a.wav", "--dro", "OUT/a.dro"}, nullptr,
+              64 * 1024, {}, 1, "No space left on device", std::vector<std::string>{"a.dro"}, false, dro_whole}),
     [](const testing::TestParamInfo<Fault>& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the DAC's colours, the PNG and WAV writers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -168,6 +169,26 @@ uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
 std::vector<uint8_t> slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(WavWriter, StopsAtItsLimitWithOneWordAndStaysValid) {
+    // The format's 4 GiB, scaled down: 10,000 bytes hold 2,500 stereo
+    // frames; what comes after them is left out, said once.
+    TempDir dir;
+    const std::string path = dir / "capped.wav";
+    host::WavWriter w(path, 1000, 2, 10'000);
+    std::vector<int16_t> chunk(2 * 1000, 7);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 4; ++i) w.write(chunk.data(), 1000);
+    w.close();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find(path + " is full"), std::string::npos) << said;
+    EXPECT_NE(said.find("keeps the first 2.5 s"), std::string::npos) << said;
+    const std::vector<uint8_t> b = slurp(path);
+    ASSERT_EQ(b.size(), 44u + 2'500u * 4);
+    EXPECT_EQ(le32(b, 40), 2'500u * 4);
+    EXPECT_EQ(le32(b, 4), b.size() - 8);
 }
 
 TEST(WavWriter, HeaderMatchesTheDataWhileWritingAndAfterClose) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -46,8 +47,11 @@ void wav_header(uint8_t* h, uint32_t sample_rate, uint16_t channels, uint32_t da
     put32(h + 40, data_bytes);
 }
 
-WavWriter::WavWriter(const std::string& path, uint32_t sample_rate, uint16_t channels)
-    : file_(std::make_unique<StagedFile>(path)), sample_rate_(sample_rate), channels_(channels) {
+WavWriter::WavWriter(const std::string& path, uint32_t sample_rate, uint16_t channels, uint64_t max_data_bytes)
+    : file_(std::make_unique<StagedFile>(path)),
+      sample_rate_(sample_rate),
+      channels_(channels),
+      max_data_bytes_(std::min(max_data_bytes, kWavMaxDataBytes)) {
     uint8_t h[kWavHeaderBytes];
     wav_header(h, sample_rate_, channels_, 0);
     if (!file_->append(h, sizeof h)) fail(std::strerror(errno));
@@ -64,7 +68,7 @@ void WavWriter::rescue(const void* context) {
     const uint64_t frame_bytes = uint64_t(w.channels_) * 2;
     uint64_t data = st.st_size > off_t(kWavHeaderBytes) ? uint64_t(st.st_size) - kWavHeaderBytes : 0;
     data -= data % frame_bytes;
-    if (data > kWavMaxDataBytes) data = kWavMaxDataBytes - kWavMaxDataBytes % frame_bytes;
+    if (data > w.max_data_bytes_) data = w.max_data_bytes_ - w.max_data_bytes_ % frame_bytes;
     uint8_t header[kWavHeaderBytes];
     wav_header(header, w.sample_rate_, w.channels_, uint32_t(data));
     if (::ftruncate(f.fd(), off_t(kWavHeaderBytes + data)) != 0) return;
@@ -92,13 +96,17 @@ void WavWriter::update_header() {
 void WavWriter::write(const int16_t* samples, size_t frames) {
     if (!file_) return;
     const uint64_t frame_bytes = uint64_t(channels_) * 2;
-    const uint64_t room = kWavMaxDataBytes / frame_bytes - frames_;
+    const uint64_t room = max_data_bytes_ / frame_bytes - frames_;
     if (frames > room) {
         frames = size_t(room);
         if (!capped_) {
-            report_error(file_->path() + " is full: a WAV file holds at most 4 GiB of sound (" +
-                         std::to_string((frames_ + frames) / sample_rate_) +
-                         " s here); the rest of the run's sound is left out");
+            const uint64_t kept = frames_ + frames;
+            report_error(file_->path() + " is full: a WAV file holds at most " +
+                         (max_data_bytes_ == kWavMaxDataBytes ? std::string("4 GiB")
+                                                               : std::to_string(max_data_bytes_) + " bytes") +
+                         " of sound; it keeps the first " + std::to_string(kept / sample_rate_) + "." +
+                         std::to_string(kept % sample_rate_ * 10 / sample_rate_) +
+                         " s and the rest of the run's sound is left out");
             capped_ = true;
         }
     }

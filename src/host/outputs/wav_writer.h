@@ -24,8 +24,10 @@ void wav_header(uint8_t* out, uint32_t sample_rate, uint16_t channels, uint32_t 
 
 class WavWriter {
 public:
-    // Throws std::runtime_error when the file cannot be created.
-    WavWriter(const std::string& path, uint32_t sample_rate, uint16_t channels);
+    // Throws std::runtime_error when the file cannot be created. The data
+    // stops at `max_data_bytes` (the format's limit; smaller in tests).
+    WavWriter(const std::string& path, uint32_t sample_rate, uint16_t channels,
+              uint64_t max_data_bytes = kWavMaxDataBytes);
     ~WavWriter();  // an unclosed file is dropped
     WavWriter(const WavWriter&) = delete;
     WavWriter& operator=(const WavWriter&) = delete;
@@ -48,6 +50,7 @@ private:
     int rescue_slot_ = -1;
     uint32_t sample_rate_;
     uint16_t channels_;
+    uint64_t max_data_bytes_;
     uint64_t frames_ = 0;
     uint64_t frames_at_last_header_ = 0;
     bool capped_ = false;
