@@ -40,12 +40,12 @@ install(FILES README.md CHANGELOG.md LICENSE THIRD-PARTY-NOTICES.md DESTINATION 
 if(RETRACE_TESTS)
   find_package(Python3 COMPONENTS Interpreter)
   if(Python3_FOUND)
-    # Every option of --help in the man page and no other; --version shows
-    # this version.
-    add_test(NAME release.man_page_lists_every_option
+    # Every option of --help in the man page and no other, and every window
+    # key of --help among its keys; --version shows this version.
+    add_test(NAME release.man_page_lists_every_option_and_key
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/release/man_page_test.py
               $<TARGET_FILE:retrace> ${CMAKE_SOURCE_DIR}/dist/retrace.6.in ${PROJECT_VERSION})
-    set_tests_properties(release.man_page_lists_every_option PROPERTIES LABELS release)
+    set_tests_properties(release.man_page_lists_every_option_and_key PROPERTIES LABELS release)
   endif()
   # The icon and the README's picture are what the program draws today.
   find_program(RETRACE_CONVERT convert)
