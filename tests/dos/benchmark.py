@@ -128,16 +128,18 @@ def print_table(jobs, results):
 
 
 def print_operations(jobs, results):
-    print()
-    print("Average time per call of each operation, in instructions (PIT time x cycles):")
-    print()
     done = [(j, results[j]) for j in jobs if j in results]
-    print("| operation | " + " | ".join("%d %s" % j for j, _ in done) + " |")
-    print("|---|" + "---:|" * len(done))
-    for name in OPERATIONS:
-        cells = ["%d" % (int(r.get(name, 0)) / PIT_HZ * 1000 * c) for (c, _), r in done]
-        print("| %s | %s |" % (name, " | ".join(cells)))
-    print("| (one frame) | " + " | ".join("%d" % (FRAME_MS * c) for (c, _), _ in done) + " |")
+    for title, suffix in (("Average time per call", ""), ("Longest call", "-longest")):
+        print()
+        print("%s of each operation, in instructions (PIT time x cycles):" % title)
+        print()
+        print("| operation | " + " | ".join("%d %s" % j for j, _ in done) + " |")
+        print("|---|" + "---:|" * len(done))
+        for name in OPERATIONS:
+            cells = ["%d" % (int(r.get(name + suffix, 0)) / PIT_HZ * 1000 * c)
+                     for (c, _), r in done]
+            print("| %s | %s |" % (name, " | ".join(cells)))
+        print("| (one frame) | " + " | ".join("%d" % (FRAME_MS * c) for (c, _), _ in done) + " |")
 
 
 def main():

@@ -176,19 +176,23 @@ struct operation_time {
     const char* name;
     uint32_t total;
     uint32_t calls;
+    uint32_t longest;  // the longest single call
 };
 
 operation_time Operations[] = {
-    {"fade_scroller_colours", 0, 0}, {"cycle_colours", 0, 0},   {"step_raster_line", 0, 0},
-    {"step_text_writer", 0, 0},      {"draw_dots", 0, 0},       {"step_scroller", 0, 0},
-    {"move_dots", 0, 0},             {"step_bounce", 0, 0},     {"music_poll", 0, 0},
+    {"fade_scroller_colours", 0, 0, 0}, {"cycle_colours", 0, 0, 0}, {"step_raster_line", 0, 0, 0},
+    {"step_text_writer", 0, 0, 0},      {"draw_dots", 0, 0, 0},     {"step_scroller", 0, 0, 0},
+    {"move_dots", 0, 0, 0},             {"step_bounce", 0, 0, 0},   {"music_poll", 0, 0, 0},
 };
 
 [[maybe_unused]] void timed(uint8_t k, void (*operation)()) {
     const uint32_t start = now();
     operation();
-    Operations[k].total += now() - start;
+    if (finished) return;  // the shutdown's calls are not the loop's
+    const uint32_t time = now() - start;
+    Operations[k].total += time;
     ++Operations[k].calls;
+    if (time > Operations[k].longest) Operations[k].longest = time;
 }
 
 [[maybe_unused]] void print_operations() {
@@ -197,6 +201,10 @@ operation_time Operations[] = {
         put(o.name);
         put(" ");
         put_number(o.calls ? o.total / o.calls : 0);
+        put(" ");
+        put(o.name);
+        put("-longest ");
+        put_number(o.longest);
         put("\r\n$");
         print(report);
     }
