@@ -19,6 +19,12 @@ if(RETRACE_TESTS)
     add_test(NAME window.host_keys_pause_step_screenshot_volume
       COMMAND sh ${CMAKE_SOURCE_DIR}/tests/run/window_keys_test.sh $<TARGET_FILE:retrace>)
     set_tests_properties(window.host_keys_pause_step_screenshot_volume PROPERTIES LABELS window TIMEOUT 120)
+    # The window runs in real time, its sound paced by the audio device: each of
+    # these runs alone, so that a machine busy with the other tests cannot
+    # starve its sound or its keys' timing.
+    set_tests_properties(window.space_bar_ends_the_run window.display_lost_ends_through_shutdown
+      window.pause_fades_and_goes_on window.host_keys_pause_step_screenshot_volume
+      PROPERTIES RUN_SERIAL TRUE)
   else()
     message(STATUS "xvfb-run or xdotool missing: the window test is left out")
   endif()
