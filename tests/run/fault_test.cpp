@@ -12,6 +12,7 @@
 #include <optional>
 #include <thread>
 
+#include "host/outputs/ffmpeg_process.h"
 #include "png_read.h"
 #include "subprocess.h"
 #include "temp_dir.h"
@@ -22,6 +23,10 @@ namespace {
 // Stand-ins for ffmpeg, put first on PATH.
 const char* kFailingEncoder = "echo 'fake encoder: no such codec' >&2; exit 1";
 const char* kHungEncoder = "echo $$ > \"$FAKE_ENCODER_PID\"; exec sleep 600";
+// The real ffmpeg encodes; the muxer that would write the file dies mid-way.
+const char* kMuxerKilled =
+    "case \"$*\" in *' nut '*) exec \"$REAL_FFMPEG\" \"$@\";; esac\n"
+    "echo 'fake muxer: killed before the moov atom' >&2; kill -9 $$";
 
 struct Fault {
     const char* name;
@@ -79,7 +84,7 @@ TEST_P(FaultRun, LeavesOnlyCompleteFiles) {
         if (!disk->mounted) GTEST_SKIP() << "needs root to mount a small tmpfs";
     }
     ChildOptions o;
-    o.env = {{"TMPDIR", dir / "tmp"}, {"FAKE_ENCODER_PID", dir / "encoder.pid"}};
+    o.env = {{"TMPDIR", dir / "tmp"}, {"FAKE_ENCODER_PID", dir / "encoder.pid"}, {"REAL_FFMPEG", host::find_ffmpeg()}};
     if (f.encoder) {
         std::ofstream(dir / "bin/ffmpeg") << "#!/bin/sh\n" << f.encoder << "\n";
         std::filesystem::permissions(dir / "bin/ffmpeg", std::filesystem::perms::owner_all);
@@ -123,7 +128,7 @@ TEST_P(FaultRun, LeavesOnlyCompleteFiles) {
         ASSERT_EQ(temporaries.size(), 1u);
         EXPECT_NE(r.err.find(dir / "tmp/" + temporaries[0]), std::string::npos) << r.err;
         if (f.encoder) {
-            EXPECT_NE(read_file(dir / "tmp/" + temporaries[0]).find("fake encoder: no such codec"), std::string::npos);
+            EXPECT_NE(read_file(dir / "tmp/" + temporaries[0]).find("fake "), std::string::npos);
         }
     } else if (f.exit_code >= 0 || f.signals.back() != SIGKILL) {
         EXPECT_TRUE(temporaries.empty()) << temporaries[0];
@@ -163,6 +168,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Fault{"EncoderFails", {"--frames", "30", "--record", "OUT/v.mp4", "--wav", "OUT/a.wav"}, kFailingEncoder,
               {}, {}, 1, "its messages are in", std::vector<std::string>{"a.wav"}, true, wav_matches},
+        Fault{"MuxerKilled", {"--frames", "30", "--record", "OUT/v.mp4", "--wav", "OUT/a.wav"}, kMuxerKilled,
+              {}, {}, 1, "(killed by signal 9); its messages are in", std::vector<std::string>{"a.wav"}, true,
+              wav_matches},
         Fault{"EncoderHangs", {"--frames", "300", "--record", "OUT/v.mp4", "--wav", "OUT/a.wav"}, kHungEncoder,
               {}, {}, 1, "took no frame for 10 s", std::vector<std::string>{"a.wav"}, false, wav_matches},
         Fault{"SecondSignalWhileTheEncoderHangs", {"--record", "OUT/v.mp4", "--wav", "OUT/a.wav"}, kHungEncoder,
