@@ -105,8 +105,8 @@ public:
     // Called after each scanned-out frame (the program is then between two
     // instructions; the front end may feed keys, pace, present).
     std::function<void(const Frame&)> on_frame;
-    // Receives the card's output (interleaved stereo), in order, at most
-    // about 80 ms of sound after the clock has passed it.
+    // Receives the card's output (interleaved stereo), in order, a little
+    // after the clock has passed it (Adlib::advance says how much).
     std::function<void(const int16_t* samples, size_t frames)> on_audio;
     // Hands every sample due so far to on_audio, waiting for the card to make
     // it (at the end of a run, or before looking at the sound so far).

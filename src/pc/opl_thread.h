@@ -33,9 +33,12 @@ public:
     // Receives interleaved stereo samples, `frames` of them, in order.
     using Sink = std::function<void(int16_t* samples, size_t frames)>;
 
-    // About 10 ms of sound a block; the card runs at most about 80 ms ahead.
+    // About 10 ms of sound a block. The card may run up to about a third of
+    // a second ahead of the chip: enough to ride out the card's thread being
+    // held up (a slow write of a file, a busy machine) without the chip
+    // waiting; a paced front end never gets that far ahead.
     static constexpr uint64_t kBlockSamples = 512;
-    static constexpr uint64_t kMaxBlocksInFlight = 8;
+    static constexpr uint64_t kMaxBlocksInFlight = 32;
 
     // Runs `chip` (already initialised) on a thread of its own, or in place
     // when `threaded` is false.
