@@ -91,12 +91,17 @@ SessionResult run_session(const Options& options, Presenter& presenter, const Ou
     config.sound_heard = presenter.plays_sound() || std::any_of(outputs.begin(), outputs.end(), [](const auto& o) {
                              return o->takes_audio();
                          });
+    // Heard live, the sound is wanted with each frame: an OPL thread could
+    // only add its hand-over. A run that records lets it run alongside.
+    const bool live_sound = presenter.plays_sound();
+    config.opl_thread = !live_sound;
     auto machine = std::make_unique<pc::Machine>(config);
     pc::Machine& m = *machine;
     KeyQueue keys;
     bool stopped = false;
     m.on_frame = [&](const pc::Frame& frame) {
         const uint64_t number = ++result.frames;
+        if (live_sound) m.flush_audio();
         for (const std::unique_ptr<Output>& output : outputs) output->frame(frame, number);
         presenter.show(frame, number);
         presenter.read_keys(keys);

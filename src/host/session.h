@@ -63,6 +63,9 @@ public:
     virtual void play(const int16_t* /*samples*/, size_t /*frames*/) {}
     // True when play() makes the sound heard. A run whose presenter and
     // outputs all leave the sound alone has a card that makes no samples.
+    // Heard as the frames are shown, each frame comes after the card's sound
+    // up to it, made in place; otherwise (files only) the card's OPL thread
+    // runs alongside the machine and may lag behind it.
     virtual bool plays_sound() const { return false; }
     // The user's keys since the last frame.
     virtual void read_keys(KeyQueue&) {}

@@ -32,7 +32,8 @@ std::unique_ptr<Copl> make_chip() {
 }
 }  // namespace
 
-Adlib::Adlib(bool heard) : opl_(heard ? std::make_unique<OplThread>(make_chip()) : nullptr) {
+Adlib::Adlib(bool heard, bool opl_thread)
+    : opl_(heard ? std::make_unique<OplThread>(make_chip(), opl_thread) : nullptr) {
     line_out_ = [this](int16_t* samples, size_t frames) {
         output_stage_.apply(samples, frames);
         if (on_output) on_output(samples, frames);

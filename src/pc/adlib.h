@@ -39,8 +39,9 @@ public:
     static constexpr uint16_t kDataPort = 0x389;
 
     // A card whose sound nobody hears (`heard` false) runs no OPL emulator:
-    // advance() and drain() make nothing, everything else is the same.
-    explicit Adlib(bool heard = true);
+    // advance() and drain() make nothing, everything else is the same. With
+    // `opl_thread` false the emulator runs in place, on the caller's thread.
+    explicit Adlib(bool heard = true, bool opl_thread = true);
     ~Adlib();
 
     // Registers 388h and 389h in the machine's port table. A status read is

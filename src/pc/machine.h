@@ -43,6 +43,9 @@ struct MachineConfig {
     // timers, status and register writes are as ever).
     bool sound_heard = true;
     std::string command_tail = " ";  // the raw bytes DOS puts at PSP:81h
+    // The card's OPL emulator on a thread of its own (the same samples
+    // either way; in place they are made on the machine's thread).
+    bool opl_thread = true;
 };
 
 constexpr uint32_t kMemorySize = 0x100000;
