@@ -95,6 +95,8 @@ SessionResult run_session(const Options& options, Presenter& presenter, const Ou
     // only add its hand-over. A run that records lets it run alongside.
     const bool live_sound = presenter.plays_sound();
     config.opl_thread = !live_sound;
+    config.pictures_seen = presenter.shows_pictures() ||
+                           std::any_of(outputs.begin(), outputs.end(), [](const auto& o) { return o->takes_pictures(); });
     auto machine = std::make_unique<pc::Machine>(config);
     pc::Machine& m = *machine;
     KeyQueue keys;

@@ -67,6 +67,9 @@ public:
     // up to it, made in place; otherwise (files only) the card's OPL thread
     // runs alongside the machine and may lag behind it.
     virtual bool plays_sound() const { return false; }
+    // True when show() looks at the picture. A run whose presenter and
+    // outputs all leave the pictures alone has a VGA that draws none.
+    virtual bool shows_pictures() const { return false; }
     // The user's keys since the last frame.
     virtual void read_keys(KeyQueue&) {}
     // How a stop (signal or --frames) reaches the program: the space bar

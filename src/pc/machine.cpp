@@ -14,6 +14,7 @@ constexpr int kTimerIrq = 0;
 Machine::Machine(const MachineConfig& config)
     : keyboard(pic), bios(*this), dos(*this), config_(config), memory_(kMemorySize, 0) {
     if (config_.sound_card) adlib_ = std::make_unique<Adlib>(config_.sound_heard, config_.opl_thread);
+    vga.set_pictures_seen(config_.pictures_seen);
     wire_devices();
     bios.install();
     dos.install();

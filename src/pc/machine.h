@@ -42,6 +42,9 @@ struct MachineConfig {
     // False: nobody takes the card's sound, so it makes no samples (its
     // timers, status and register writes are as ever).
     bool sound_heard = true;
+    // False: nobody looks at the pictures, so the VGA draws none (frames
+    // come as ever, with their number and DAC; the beam's timing is the same).
+    bool pictures_seen = true;
     std::string command_tail = " ";  // the raw bytes DOS puts at PSP:81h
     // The card's OPL emulator on a thread of its own (the same samples
     // either way; in place they are made on the machine's thread).

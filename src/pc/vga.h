@@ -89,6 +89,9 @@ public:
     // range that overlaps what was already scanned out continues after it.
     void advance(dots from, dots to);
     std::function<void(const Frame&)> on_frame;
+    // False: the scan-out runs its counters but draws no pixels (nobody
+    // looks at them; a frame's pixels then stay as they were).
+    void set_pictures_seen(bool seen) { pictures_seen_ = seen; }
 
     // Direct looks for tests and front ends.
     uint8_t plane_byte(int plane, uint16_t offset) const { return planes_[plane][offset]; }
@@ -166,6 +169,7 @@ private:
     bool pixel_map_identity_ = true;
     bool pixel_map_dirty_ = true;
     Frame frame_;
+    bool pictures_seen_ = true;
 };
 
 }  // namespace pc

@@ -176,6 +176,7 @@ void Vga::scan_line(int line) {
         start_frame();
     else
         step_row_counters(line - 1);
+    if (!pictures_seen_) return;
 
     uint8_t* out = frame_.pixels.data() + size_t(line) * Frame::kWidth;
     const int display_end = crtc_[kVerticalDisplayEnd] | ((crtc_[kOverflow] & kDisplayEndBit8) << 7) |

@@ -47,6 +47,7 @@ public:
     }
     void play(const int16_t* samples, size_t frames) override { web_audio(samples, int(frames)); }
     bool plays_sound() const override { return true; }
+    bool shows_pictures() const override { return true; }
     void read_keys(host::KeyQueue& keys) override {
         for (const PageKey& k : keys_) keys.key(k.make, k.extended, k.down);
         keys_.clear();

@@ -52,10 +52,11 @@ TEST(HeadlessCount, WritesEveryFrameScannedOutAndEverySample) {
     EXPECT_EQ(read_file(dir / "s.wav").size(), 44 + r.sound_frames * 4);
 }
 
-// With a card but nothing that takes its sound the card makes no samples;
-// what the program did to it (register writes and their times, the timer
-// test among them) is the same as in a run that records the sound.
-TEST(HeadlessCount, ACardNobodyHearsMakesNoSamplesAndTheSameWrites) {
+// With a card but nothing that takes its sound the card makes no samples,
+// and with nothing that takes the pictures the VGA draws none; what the
+// program did (register writes and their times, the timer test among them,
+// the frames it waited for) is the same as in a run that records both.
+TEST(HeadlessCount, NobodyHearingOrSeeingChangesNothingTheProgramDid) {
     TempDir dir;
     host::Options o;
     o.front_end = host::FrontEnd::headless;
@@ -64,11 +65,13 @@ TEST(HeadlessCount, ACardNobodyHearsMakesNoSamplesAndTheSameWrites) {
     const host::HeadlessResult unheard = run_in_child(o);
     o.dro_path = dir / "heard.dro";
     o.wav_path = dir / "s.wav";
+    o.png_dir = dir / "f";
     const host::HeadlessResult heard = run_in_child(o);
     EXPECT_EQ(unheard.exit_code, 0);
     EXPECT_EQ(unheard.sound_frames, 0u);
     EXPECT_GT(heard.sound_frames, 0u);
     EXPECT_EQ(unheard.frames, heard.frames);
+    EXPECT_EQ(dir.files("f").size(), heard.frames);
     const std::string writes = read_file(dir / "unheard.dro");
     EXPECT_GT(writes.size(), 500u) << "the music's writes are in it";
     EXPECT_EQ(writes, read_file(dir / "heard.dro"));

@@ -161,6 +161,7 @@ public:
     bool sound_available() const override { return sound_.is_open(); }  // no audio device: no sound card
     void play(const int16_t* samples, size_t frames) override { sound_.queue(samples, frames); }
     bool plays_sound() const override { return true; }
+    bool shows_pictures() const override { return true; }
 
     void show(const pc::Frame& frame, uint64_t number) override {
         screen_.enter(sound_note_);  // only now: the skip path prints to a plain terminal

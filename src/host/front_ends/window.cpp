@@ -86,6 +86,7 @@ public:
     bool sound_available() const override { return sdl_.sound.is_open(); }  // no audio device: no sound card
     void play(const int16_t* samples, size_t frames) override { sdl_.sound.queue(samples, frames); }
     bool plays_sound() const override { return true; }
+    bool shows_pictures() const override { return true; }
     bool lost() const { return lost_; }
 
     void show(const pc::Frame& frame, uint64_t number) override {

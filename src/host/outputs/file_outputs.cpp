@@ -16,6 +16,7 @@ class PngOutput : public Output {
 public:
     PngOutput(const std::string& directory, bool overwrite) : writer_(directory, overwrite) {}
     void frame(const pc::Frame& frame, uint64_t number) override { writer_.write(frame, number); }
+    bool takes_pictures() const override { return true; }
 
 private:
     PngSequenceWriter writer_;
@@ -39,6 +40,7 @@ public:
     void frame(const pc::Frame& frame, uint64_t) override { recorder_.video(frame); }
     void audio(const int16_t* samples, size_t frames) override { recorder_.audio(samples, frames); }
     bool takes_audio() const override { return with_sound_; }
+    bool takes_pictures() const override { return true; }
     void finish(const pc::Machine&) override {
         if (recorder_.failed()) return;  // said when it failed
         if (!recorder_.finish()) report_error("no frame was scanned out; " + path_ + " was not written");

@@ -25,6 +25,8 @@ public:
     virtual void audio(const int16_t* /*samples*/, size_t /*frames*/) {}
     // True when audio() keeps the sound.
     virtual bool takes_audio() const { return false; }
+    // True when frame() keeps the picture.
+    virtual bool takes_pictures() const { return false; }
     // After the run. Throws std::runtime_error when the output cannot be
     // completed; what is only worth a word goes to report_error.
     virtual void finish(const pc::Machine&) {}
