@@ -134,7 +134,15 @@ private:
     void start_frame();
     void step_row_counters(int previous_line);
     void scan_line(int line);
+    // A graphics line: its format read from the registers, the fast whole-
+    // line reads of the 256-colour modes, or fetch, shift and output.
+    struct LineFormat;
     void render_graphics_line(uint8_t* out);
+    LineFormat line_format() const;
+    bool render_plain_256_line(const LineFormat& f, uint8_t* out);
+    void fetch_addresses(const LineFormat& f, int fetch, uint16_t* address) const;
+    void shift_pixels(const LineFormat& f, const uint16_t* address, int fetch, uint8_t* wide) const;
+    void output_pixels(const LineFormat& f, const uint8_t* wide, uint8_t* out) const;
     void rebuild_pixel_map();
 
     std::array<std::array<uint8_t, 65536>, 4> planes_{};

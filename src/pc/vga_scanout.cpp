@@ -205,86 +205,92 @@ void Vga::rebuild_pixel_map() {
     pixel_map_dirty_ = false;
 }
 
-void Vga::render_graphics_line(uint8_t* out) {
-    if (pixel_map_dirty_) rebuild_pixel_map();
+// How the registers ask a graphics line to be read and shown.
+struct Vga::LineFormat {
+    bool double_word, byte_mode;  // neither: word mode
+    int count_shift;              // the address counter steps every 1, 2 or 4 clocks
+    bool row_scan_on_address;     // row scan bits replace address bits 13/14
+    int wrap_bit;                 // word mode: the counter bit that lands on address bit 0
+    int chars;                    // character clocks shown
+    bool shift256, eight_bit;
+    int pan;                      // in shifted pixels
+    // Every clock a whole unpanned screen width, 8-bit pixels from the
+    // 256-colour shift: the line can be read plane by plane in one go.
+    bool plain_256() const { return count_shift == 0 && !row_scan_on_address && pan == 0 &&
+                                    chars == kCharClocksShown && shift256 && eight_bit; }
+};
+
+Vga::LineFormat Vga::line_format() const {
+    LineFormat f;
     const uint8_t mode_control = crtc_[kModeControl];
     const uint8_t underline = crtc_[kUnderlineLocation];
-    const bool double_word = underline & kDoubleWord;
-    const bool byte_mode = !double_word && (mode_control & kByteMode);
-    const int count_shift = (underline & kCountBy4) ? 2 : (mode_control & kCountBy2) ? 1 : 0;
-    const bool row_scan_on_address = (mode_control & (kNoRowScanOnBit13 | kNoRowScanOnBit14)) !=
-                                     (kNoRowScanOnBit13 | kNoRowScanOnBit14);
-    const int chars = std::min(int(crtc_[kHorizontalDisplayEnd]) + 1, kCharClocksShown);
-    const bool shift256 = gc_[kGraphicsMode] & kShift256;
-    const bool eight_bit = attr_[kAttributeMode] & kEightBitPixels;
+    f.double_word = underline & kDoubleWord;
+    f.byte_mode = !f.double_word && (mode_control & kByteMode);
+    f.count_shift = (underline & kCountBy4) ? 2 : (mode_control & kCountBy2) ? 1 : 0;
+    f.row_scan_on_address = (mode_control & (kNoRowScanOnBit13 | kNoRowScanOnBit14)) !=
+                            (kNoRowScanOnBit13 | kNoRowScanOnBit14);
+    f.wrap_bit = (mode_control & kAddressWrap) ? 15 : 13;
+    f.chars = std::min(int(crtc_[kHorizontalDisplayEnd]) + 1, kCharClocksShown);
+    f.shift256 = gc_[kGraphicsMode] & kShift256;
+    f.eight_bit = attr_[kAttributeMode] & kEightBitPixels;
     const int pan_register = pan_suppressed_ ? 0 : attr_[kPixelPanning] & 0x0F;
     // In 8-bit pixels a pixel lasts two dots, so the pan counts half pixels.
-    const int pan = eight_bit ? (pan_register & 7) >> 1 : (pan_register & 7);
+    f.pan = f.eight_bit ? (pan_register & 7) >> 1 : (pan_register & 7);
+    return f;
+}
 
-    if (byte_mode && count_shift == 0 && !row_scan_on_address && pan == 0 && chars == kCharClocksShown &&
-        shift256 && eight_bit && row_address_ + kCharClocksShown <= 0x10000) {
+bool Vga::render_plain_256_line(const LineFormat& f, uint8_t* out) {
+    if (!f.plain_256()) return false;
+    if (f.byte_mode && row_address_ + kCharClocksShown <= 0x10000) {
         const uint16_t a = row_address_;
         interleave_planes(&planes_[0][a], &planes_[1][a], &planes_[2][a], &planes_[3][a], out, kCharClocksShown);
-        if (!pixel_map_identity_)
-            for (int x = 0; x < Frame::kWidth; ++x) out[x] = pixel_map_[out[x]];
-        return;
-    }
-
-    if (double_word && count_shift == 0 && !row_scan_on_address && pan == 0 && chars == kCharClocksShown &&
-        shift256 && eight_bit && (row_address_ >> 14) == ((row_address_ + kCharClocksShown - 1) >> 14)) {
+    } else if (f.double_word && (row_address_ >> 14) == ((row_address_ + kCharClocksShown - 1) >> 14)) {
         // Mode 13h: the rotated counter walks the planes in steps of 4.
         const uint16_t a = uint16_t((row_address_ << 2) | (row_address_ >> 14));
         uint8_t packed[4][kCharClocksShown];
         for (int p = 0; p < 4; ++p) take_every_fourth(&planes_[p][a], packed[p], kCharClocksShown);
         interleave_planes(packed[0], packed[1], packed[2], packed[3], out, kCharClocksShown);
-        if (!pixel_map_identity_)
-            for (int x = 0; x < Frame::kWidth; ++x) out[x] = pixel_map_[out[x]];
-        return;
+    } else {
+        return false;
     }
+    if (!pixel_map_identity_)
+        for (int x = 0; x < Frame::kWidth; ++x) out[x] = pixel_map_[out[x]];
+    return true;
+}
 
-    // The general path: one character clock at a time, at the resolution of
-    // the shift (4 pixels a clock for 8-bit pixels, 8 otherwise).
-    uint8_t wide[kMaxFetch * 8];
-    const int fetch = chars + (pan ? 1 : 0);
-    const uint8_t plane_enable = attr_[kColourPlaneEnable] & 0x0F;
-    const uint8_t select = attr_[kColourSelect];
-    const uint8_t attribute_mode = attr_[kAttributeMode];
-    auto colour16 = [&](uint8_t v) {
-        uint8_t c = attr_[v & plane_enable];
-        if (attribute_mode & kP54FromSelect) c = uint8_t((c & 0x0F) | ((select & 0x03) << 4));
-        return uint8_t(((c & 0x3F) | ((select & 0x0C) << 4)) & dac_mask_);
-    };
-    // The counter reaches memory rotated: left by 2 in double-word mode (so
-    // chain-4's plane offsets, address & ~3, come out in order), by 1 in word
-    // mode with bit 13 or 15 on address bit 0; row scan bits may replace
-    // address bits 13 and 14.
-    uint16_t address[kMaxFetch];
-    const uint16_t row = row_address_;
-    const int wrap_bit = (mode_control & kAddressWrap) ? 15 : 13;
+// Fetch: the memory address of each character clock. The counter reaches
+// memory rotated: left by 2 in double-word mode (so chain-4's plane offsets,
+// address & ~3, come out in order), by 1 in word mode with bit 13 or 15 on
+// address bit 0; row scan bits may replace address bits 13 and 14.
+void Vga::fetch_addresses(const LineFormat& f, int fetch, uint16_t* address) const {
     for (int c = 0; c < fetch; ++c) {
-        const uint16_t counter = uint16_t(row + (c >> count_shift));
-        if (double_word)
+        const uint16_t counter = uint16_t(row_address_ + (c >> f.count_shift));
+        if (f.double_word)
             address[c] = uint16_t((counter << 2) | (counter >> 14));
-        else if (!byte_mode)
-            address[c] = uint16_t((counter << 1) | ((counter >> wrap_bit) & 1));
+        else if (!f.byte_mode)
+            address[c] = uint16_t((counter << 1) | ((counter >> f.wrap_bit) & 1));
         else
             address[c] = counter;
     }
-    if (row_scan_on_address) {
-        uint16_t keep = 0xFFFF, put = 0;
-        if (!(mode_control & kNoRowScanOnBit13)) {
-            keep &= uint16_t(~0x2000u);
-            put |= uint16_t((row_scan_ & 1u) << 13);
-        }
-        if (!(mode_control & kNoRowScanOnBit14)) {
-            keep &= uint16_t(~0x4000u);
-            put |= uint16_t(((row_scan_ >> 1) & 1u) << 14);
-        }
-        for (int c = 0; c < fetch; ++c) address[c] = uint16_t((address[c] & keep) | put);
+    if (!f.row_scan_on_address) return;
+    const uint8_t mode_control = crtc_[kModeControl];
+    uint16_t keep = 0xFFFF, put = 0;
+    if (!(mode_control & kNoRowScanOnBit13)) {
+        keep &= uint16_t(~0x2000u);
+        put |= uint16_t((row_scan_ & 1u) << 13);
     }
-    const uint8_t* const plane[4] = {planes_[0].data(), planes_[1].data(), planes_[2].data(), planes_[3].data()};
+    if (!(mode_control & kNoRowScanOnBit14)) {
+        keep &= uint16_t(~0x4000u);
+        put |= uint16_t(((row_scan_ >> 1) & 1u) << 14);
+    }
+    for (int c = 0; c < fetch; ++c) address[c] = uint16_t((address[c] & keep) | put);
+}
 
-    if (shift256 && eight_bit) {  // the 256-colour case: one pixel a plane
+// Shift: the four plane bytes of each clock become its pixels through the
+// attribute controller, 4 a clock for 8-bit pixels and 8 otherwise.
+void Vga::shift_pixels(const LineFormat& f, const uint16_t* address, int fetch, uint8_t* wide) const {
+    const uint8_t* const plane[4] = {planes_[0].data(), planes_[1].data(), planes_[2].data(), planes_[3].data()};
+    if (f.shift256 && f.eight_bit) {  // the 256-colour case: one pixel a plane
         const bool identity = pixel_map_identity_;
         const uint8_t* map = pixel_map_.data();
         for (int c = 0; c < fetch; ++c) {
@@ -296,43 +302,66 @@ void Vga::render_graphics_line(uint8_t* out) {
                 w[0] = map[plane[0][a]], w[1] = map[plane[1][a]], w[2] = map[plane[2][a]], w[3] = map[plane[3][a]];
             }
         }
-    } else {
-        for (int c = 0; c < fetch; ++c) {
-            const uint16_t a = address[c];
-            const uint8_t b[4] = {plane[0][a], plane[1][a], plane[2][a], plane[3][a]};
-            uint8_t v[8];  // the shift's 4-bit values, in screen order
-            if (shift256) {
-                for (int p = 0; p < 4; ++p) {
-                    v[2 * p] = b[p] >> 4;
-                    v[2 * p + 1] = b[p] & 0x0F;
-                }
-            } else {
-                for (int i = 0; i < 8; ++i) {
-                    const int bit = 7 - i;
-                    v[i] = uint8_t(((b[0] >> bit) & 1) | (((b[1] >> bit) & 1) << 1) | (((b[2] >> bit) & 1) << 2) |
-                                   (((b[3] >> bit) & 1) << 3));
-                }
+        return;
+    }
+    const uint8_t plane_enable = attr_[kColourPlaneEnable] & 0x0F;
+    const uint8_t select = attr_[kColourSelect];
+    const uint8_t attribute_mode = attr_[kAttributeMode];
+    auto colour16 = [&](uint8_t v) {
+        uint8_t c = attr_[v & plane_enable];
+        if (attribute_mode & kP54FromSelect) c = uint8_t((c & 0x0F) | ((select & 0x03) << 4));
+        return uint8_t(((c & 0x3F) | ((select & 0x0C) << 4)) & dac_mask_);
+    };
+    for (int c = 0; c < fetch; ++c) {
+        const uint16_t a = address[c];
+        const uint8_t b[4] = {plane[0][a], plane[1][a], plane[2][a], plane[3][a]};
+        uint8_t v[8];  // the shift's 4-bit values, in screen order
+        if (f.shift256) {
+            for (int p = 0; p < 4; ++p) {
+                v[2 * p] = b[p] >> 4;
+                v[2 * p + 1] = b[p] & 0x0F;
             }
-            if (eight_bit) {
-                for (int j = 0; j < 4; ++j)
-                    wide[c * 4 + j] = uint8_t((((attr_[v[2 * j] & plane_enable] & 0x0F) << 4) |
-                                               (attr_[v[2 * j + 1] & plane_enable] & 0x0F)) &
-                                              dac_mask_);
-            } else {
-                for (int i = 0; i < 8; ++i) wide[c * 8 + i] = colour16(v[i]);
+        } else {
+            for (int i = 0; i < 8; ++i) {
+                const int bit = 7 - i;
+                v[i] = uint8_t(((b[0] >> bit) & 1) | (((b[1] >> bit) & 1) << 1) | (((b[2] >> bit) & 1) << 2) |
+                               (((b[3] >> bit) & 1) << 3));
             }
         }
+        if (f.eight_bit) {
+            for (int j = 0; j < 4; ++j)
+                wide[c * 4 + j] = uint8_t((((attr_[v[2 * j] & plane_enable] & 0x0F) << 4) |
+                                           (attr_[v[2 * j + 1] & plane_enable] & 0x0F)) &
+                                          dac_mask_);
+        } else {
+            for (int i = 0; i < 8; ++i) wide[c * 8 + i] = colour16(v[i]);
+        }
     }
+}
 
-    // Each character clock covers 4 frame pixels; in the 16-colour shift
-    // every second of its 8 pixels is kept.
-    const int shown = chars * 4;
-    if (eight_bit) {
-        std::memcpy(out, wide + pan, size_t(shown));
+// Output: each character clock covers 4 frame pixels, taken from the pan on;
+// in the 16-colour shift every second of its 8 pixels is kept. The rest of
+// the line is border.
+void Vga::output_pixels(const LineFormat& f, const uint8_t* wide, uint8_t* out) const {
+    const int shown = f.chars * 4;
+    if (f.eight_bit) {
+        std::memcpy(out, wide + f.pan, size_t(shown));
     } else {
-        for (int x = 0; x < shown; ++x) out[x] = wide[pan + 2 * x];
+        for (int x = 0; x < shown; ++x) out[x] = wide[f.pan + 2 * x];
     }
     std::memset(out + shown, attr_[kOverscanColour] & dac_mask_, size_t(Frame::kWidth - shown));
+}
+
+void Vga::render_graphics_line(uint8_t* out) {
+    if (pixel_map_dirty_) rebuild_pixel_map();
+    const LineFormat f = line_format();
+    if (render_plain_256_line(f, out)) return;
+    const int fetch = f.chars + (f.pan ? 1 : 0);  // panning needs one more clock
+    uint16_t address[kMaxFetch];
+    fetch_addresses(f, fetch, address);
+    uint8_t wide[kMaxFetch * 8];
+    shift_pixels(f, address, fetch, wide);
+    output_pixels(f, wide, out);
 }
 
 }  // namespace pc
