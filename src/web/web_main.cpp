@@ -52,9 +52,6 @@ public:
         for (const PageKey& k : keys_) keys.key(k.make, k.extended, k.down);
         keys_.clear();
     }
-    // Only the test hook stops a run (after its frame count): 39h goes to the
-    // controller once, as in the headless recorder, so both see the same run.
-    void stop(host::KeyQueue& keys) override { keys.key(host::kSpaceMake, false, true); }
 
     void key(PageKey k) { keys_.push_back(k); }
 
