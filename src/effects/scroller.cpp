@@ -198,7 +198,6 @@ void step_scroller() {
         }
     } else {
         const uint8_t speed = scroll_speed > kFastestScrollSpeed ? kFastestScrollSpeed : scroll_speed;
-        // Read only in a moving frame, which sets it first.
         const uint8_t frames_per_glyph = kFramesPerGlyph[speed];
         shift_scroll_buffer(kShiftDistance[speed]);
         if (++glyph_frame_count == frames_per_glyph) fetch_glyph();
