@@ -9,7 +9,9 @@ namespace diag {
 
 // The ports whose reads mark the frame loop: Input Status 1 (the retrace
 // wait) and the keyboard data port (the exit test that ends a pass).
-constexpr bool watched(uint16_t port) { return port == 0x3DA || port == 0x60; }
+constexpr uint16_t kInputStatus1 = 0x3DA;
+constexpr uint16_t kKeyboardData = 0x60;
+constexpr bool watched(uint16_t port) { return port == kInputStatus1 || port == kKeyboardData; }
 
 // A read of a watched port, with the value it got.
 void port_read(uint16_t port, uint8_t value);
