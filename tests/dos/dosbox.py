@@ -203,6 +203,16 @@ class Session:
         self.kill()
         raise Failure("no %s capture within %d s" % (suffix, timeout))
 
+    def end_on_space(self, what="the run", tag="", timeout=30):
+        """Presses the space bar until the batch has recorded the run's return
+        code (OK<tag>.TXT or BAD<tag>.TXT), then waits for DOSBox to end."""
+        deadline = time.time() + timeout
+        while self.read("OK%s.TXT" % tag) is None and self.read("BAD%s.TXT" % tag) is None:
+            check(time.time() < deadline, "%s did not end on the space bar" % what)
+            self.key("space")
+            time.sleep(0.7)
+        self.wait(30)
+
     def wait(self, timeout):
         """Waits for DOSBox to end on its own (the batch ends with exit)."""
         try:

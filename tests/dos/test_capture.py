@@ -107,12 +107,7 @@ def capture(args):
     s.key("ctrl+alt+F5")
     # DOSBox writes the AVI's index when the capture stops.
     time.sleep(2.0)
-    deadline = time.time() + 30
-    while s.read("OK.TXT") is None and s.read("BAD.TXT") is None:
-        check(time.time() < deadline, "the run did not end on the space bar")
-        s.key("space")
-        time.sleep(0.7)
-    s.wait(30)
+    s.end_on_space()
     check(dosbox.returned_zero(s, ""), "the run did not return 0")
     videos = sorted(glob.glob(os.path.join(s.captures, "*.avi")))
     check(len(videos) == 1, "one capture expected, found %d" % len(videos))

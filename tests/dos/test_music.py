@@ -100,12 +100,7 @@ def test(args):
     time.sleep(MUSIC_SECONDS)
     # Stopping the capture makes DOSBox write the file out.
     s.key_until_logged("ctrl+alt+F7", "Stopped Raw OPL capturing")
-    deadline = time.time() + 30
-    while s.read("OK.TXT") is None and s.read("BAD.TXT") is None:
-        check(time.time() < deadline, "the run did not end on the space bar")
-        s.key("space")
-        time.sleep(0.7)
-    s.wait(30)
+    s.end_on_space()
     check(dosbox.returned_zero(s, ""), "the run did not return 0")
 
     captures = s.wait_for_capture(".dro", 1, 1)

@@ -64,12 +64,7 @@ def test(args):
         s.key("ctrl+F5")
         shots = s.wait_for_capture(".png", k + 1, 30)
         time.sleep(SECONDS_BETWEEN)
-    deadline = time.time() + 30
-    while s.read("OK.TXT") is None and s.read("BAD.TXT") is None:
-        check(time.time() < deadline, "the run did not end on the space bar")
-        s.key("space")
-        time.sleep(0.7)
-    s.wait(30)
+    s.end_on_space()
     check(dosbox.returned_zero(s, ""), "the run did not return 0")
 
     folder = os.path.join(s.root, "host")

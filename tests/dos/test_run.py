@@ -24,12 +24,7 @@ def run(args, name, sound):
             ["PROBE > AFTER.TXT"])
     s.wait_for_file("STARTED.TXT", 30)
     time.sleep(2.0)  # well into the frame loop
-    deadline = time.time() + 30
-    while s.read("OK.TXT") is None and s.read("BAD.TXT") is None:
-        check(time.time() < deadline, "%s: the run did not end on the space bar" % name)
-        s.key("space")
-        time.sleep(0.7)
-    s.wait(30)
+    s.end_on_space("%s: the run" % name)
 
     check(dosbox.returned_zero(s, ""), "%s: the run did not return 0" % name)
     check(s.read("OUT.TXT") == b"", "%s: the run printed %r" % (name, s.read("OUT.TXT")))
