@@ -13,11 +13,7 @@ ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 export SDL_AUDIODRIVER ASAN_OPTIONS
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
-exec 3>"$dir/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 & xvfb=$!
-for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
-DISPLAY=:$(cat "$dir/display")
-export DISPLAY
+. "$(dirname "$0")/own_x_server.sh"
 
 mkdir "$dir/shots"
 (cd "$dir/shots" && exec "$retrace" 2>"$dir/stderr") & pid=$!
