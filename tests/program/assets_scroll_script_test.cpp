@@ -16,6 +16,7 @@
 #include "effects/scroller.h"
 #include "palette_tables.h"
 #include "scroll_script.h"
+#include "scroller_presets.h"
 #include "support/program_fixture.h"
 
 namespace {
@@ -52,13 +53,7 @@ protected:
         enter_split_mode();
         palette_tables::restore();
         load_palette_tables();  // the 6-bit colours the fade works on
-        scroll_position = 0;
-        glyph_frame_count = 0;
-        scroll_speed = 1;
-        scroll_direction = scroll_direction_code::toward_left;
-        saved_scroll_speed = 0;
-        scroll_pause_count = 0;
-        scroller_colour_set = 2;
+        preset_scroller();
         fade_frame_count = 0;
         clear_scroll_buffer();
     }

@@ -10,6 +10,7 @@
 #include "display/palette.h"
 #include "display/screen.h"
 #include "effects/scroller.h"
+#include "scroller_presets.h"
 #include "support/program_fixture.h"
 
 namespace {
@@ -45,14 +46,7 @@ protected:
         ProgramTest::SetUp();
         enter_split_mode();
         load_blob(hw::blob::BigFont, test_font());
-        // The start-up presets and the initial values.
-        scroll_position = 0;
-        glyph_frame_count = 0;
-        scroll_speed = 1;
-        scroll_direction = scroll_direction_code::toward_left;
-        saved_scroll_speed = 0;
-        scroll_pause_count = 0;
-        scroller_colour_set = 2;
+        preset_scroller();
         clear_scroll_buffer();
     }
 
