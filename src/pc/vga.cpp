@@ -12,7 +12,7 @@ namespace pc {
 namespace {
 
 using namespace vga_registers;
-constexpr uint8_t kNoDevice = 0xFF;  // a read nobody answers
+constexpr uint8_t kNoDevice = Ports::kNoDevice;  // a read nobody answers
 
 uint8_t rotate_right(uint8_t v, unsigned n) {
     n &= 7;
