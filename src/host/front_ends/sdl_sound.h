@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "host/session.h"
+
 namespace host {
 
 class SdlSound {
@@ -60,5 +62,24 @@ private:
     double gain_ = 0.0;           // where the ramp towards level_ stands
     double last_[2] = {0.0, 0.0};  // the last output, per channel
 };
+
+// A presenter that shows the pictures and plays the sound through `sound`
+// (no audio device: no sound card).
+class SdlSoundPresenter : public Presenter {
+public:
+    explicit SdlSoundPresenter(SdlSound& sound) : sound_(sound) {}
+    bool sound_available() const override { return sound_.is_open(); }
+    void play(const int16_t* samples, size_t frames) override { sound_.queue(samples, frames); }
+    bool plays_sound() const override { return true; }
+    bool shows_pictures() const override { return true; }
+
+protected:
+    SdlSound& sound_;
+};
+
+// What is said when open() found no device: `why` is what it returned.
+inline std::string silent_run_note(const std::string& why) {
+    return "no audio device (" + why + "); the intro runs silent";
+}
 
 }  // namespace host

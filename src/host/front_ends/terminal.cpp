@@ -154,14 +154,10 @@ struct SdlAudioOnly {
     }
 };
 
-class TerminalPresenter : public Presenter {
+class TerminalPresenter : public SdlSoundPresenter {
 public:
-    TerminalPresenter(SdlSound& sound, std::string sound_note) : sound_(sound), sound_note_(std::move(sound_note)) {}
-
-    bool sound_available() const override { return sound_.is_open(); }  // no audio device: no sound card
-    void play(const int16_t* samples, size_t frames) override { sound_.queue(samples, frames); }
-    bool plays_sound() const override { return true; }
-    bool shows_pictures() const override { return true; }
+    TerminalPresenter(SdlSound& sound, std::string sound_note)
+        : SdlSoundPresenter(sound), sound_note_(std::move(sound_note)) {}
 
     void show(const pc::Frame& frame, uint64_t number) override {
         screen_.enter(sound_note_);  // only now: the skip path prints to a plain terminal
@@ -171,7 +167,6 @@ public:
     void read_keys(KeyQueue& keys) override { screen_.read_keys(keys); }
 
 private:
-    SdlSound& sound_;
     const std::string sound_note_;  // why the intro runs silent, if it does
     TerminalScreen screen_;
     FramePacer pacer_;
@@ -186,7 +181,7 @@ int run_terminal(const Options& options) {
     std::string sound_note;
     if (options.sound) {
         const std::string no_sound = audio.sound.open();
-        if (!no_sound.empty()) sound_note = "no audio device (" + no_sound + "); the intro runs silent";
+        if (!no_sound.empty()) sound_note = silent_run_note(no_sound);
     }
     TerminalPresenter presenter(audio.sound, std::move(sound_note));
     return run_session(options, presenter, file_outputs).exit_code;

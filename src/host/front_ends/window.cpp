@@ -76,17 +76,13 @@ std::string screenshot_name() {
     return "";
 }
 
-class WindowPresenter : public Presenter {
+class WindowPresenter : public SdlSoundPresenter {
 public:
     WindowPresenter(Sdl& sdl, std::string no_window, int volume)
-        : sdl_(sdl), no_window_(std::move(no_window)), volume_(volume) {
+        : SdlSoundPresenter(sdl.sound), sdl_(sdl), no_window_(std::move(no_window)), volume_(volume) {
         apply_level();
     }
 
-    bool sound_available() const override { return sdl_.sound.is_open(); }  // no audio device: no sound card
-    void play(const int16_t* samples, size_t frames) override { sdl_.sound.queue(samples, frames); }
-    bool plays_sound() const override { return true; }
-    bool shows_pictures() const override { return true; }
     bool lost() const { return lost_; }
 
     void show(const pc::Frame& frame, uint64_t number) override {
@@ -363,7 +359,7 @@ int run_window(const Options& options) {
     std::string no_window = open_window(sdl, options);
     if (options.sound && no_window.empty()) {
         const std::string no_sound = sdl.sound.open();
-        if (!no_sound.empty()) report_error("no audio device (" + no_sound + "); the intro runs silent");
+        if (!no_sound.empty()) report_error(silent_run_note(no_sound));
     }
     WindowPresenter presenter(sdl, std::move(no_window), options.volume);
     int code = run_session(options, presenter, file_outputs).exit_code;
