@@ -16,6 +16,9 @@ import tempfile
 
 
 def side_of_path(path):
+    # callgrind_annotate names files under the working directory relative to
+    # it (src/pc/vga.cpp when run from the source tree), others in full.
+    path = "/" + path
     if "/src/pc/" in path:
         return "emulated PC"
     if "/src/platform/host/" in path:
