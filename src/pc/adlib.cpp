@@ -45,15 +45,17 @@ Adlib::Adlib(bool heard, bool opl_thread)
 Adlib::~Adlib() = default;
 
 void Adlib::attach(Ports& ports, Timeline& time) {
-    ports.register_read(kIndexPort, kIndexPort, [this, &time](uint16_t) {
-        return status_poll_.poll(
-            time, [this](dots t) { return status(t); }, [this](dots t) { return next_status_change(t); },
-            [this](dots t) { return status(t); });
+    time_ = &time;
+    ports.register_read(kIndexPort, kIndexPort, *this, [](Adlib& card, uint16_t) {
+        return card.status_poll_.poll(
+            *card.time_, [&card](dots t) { return card.status(t); },
+            [&card](dots t) { return card.next_status_change(t); }, [&card](dots t) { return card.status(t); });
     });
-    ports.register_write(kIndexPort, kIndexPort, [this](uint16_t, uint8_t value) { write_index(value); });
-    ports.register_write(kDataPort, kDataPort, [this, &time](uint16_t, uint8_t value) {
-        advance(time.now());  // the samples before this dot are the old sound
-        write_data(value, time.now());
+    ports.register_write(kIndexPort, kIndexPort, *this,
+                         [](Adlib& card, uint16_t, uint8_t value) { card.write_index(value); });
+    ports.register_write(kDataPort, kDataPort, *this, [](Adlib& card, uint16_t, uint8_t value) {
+        card.advance(card.time_->now());  // the samples before this dot are the old sound
+        card.write_data(value, card.time_->now());
     });
 }
 

@@ -84,6 +84,7 @@ private:
     };
     void update_timers(dots now);
 
+    Timeline* time_ = nullptr;
     std::unique_ptr<OplThread> opl_;  // none when nobody hears the card
     AcCoupling output_stage_;
     OplThread::Sink line_out_;  // output_stage_, then on_output

@@ -13,7 +13,7 @@ constexpr uint8_t kSystemFlag = 0x04;  // set after a successful self-test
 
 void KeyboardController::attach(Ports& ports) {
     for (uint16_t port : {kDataPort, kStatusPort})
-        ports.register_read(port, port, [this](uint16_t p) { return in8(p); });
+        ports.register_read(port, port, *this, [](KeyboardController& k, uint16_t p) { return k.in8(p); });
 }
 
 uint8_t KeyboardController::in8(uint16_t port) {

@@ -27,10 +27,10 @@ constexpr uint8_t kLevelBits = 0x07;
 }  // namespace
 
 void Pic::attach(Ports& ports) {
-    ports.register_read(kCommandPort, kMaskPort, [this](uint16_t port) { return in8(port); });
-    ports.register_write(kCommandPort, kMaskPort, [this](uint16_t port, uint8_t value) {
-        out8(port, value);
-        if (on_change) on_change();
+    ports.register_read(kCommandPort, kMaskPort, *this, [](Pic& pic, uint16_t port) { return pic.in8(port); });
+    ports.register_write(kCommandPort, kMaskPort, *this, [](Pic& pic, uint16_t port, uint8_t value) {
+        pic.out8(port, value);
+        if (pic.on_change) pic.on_change();
     });
 }
 

@@ -14,9 +14,10 @@ constexpr uint16_t kCountsPerClock = 2;  // mode 3 with an even divisor
 }  // namespace
 
 void Pit::attach(Ports& ports, Timeline& time) {
-    ports.register_read(kChannel0Port, kChannel0Port, [this, &time](uint16_t) { return in8(time.now()); });
-    ports.register_write(kControlPort, kControlPort,
-                         [this, &time](uint16_t, uint8_t value) { write_control(value, time.now()); });
+    time_ = &time;
+    ports.register_read(kChannel0Port, kChannel0Port, *this, [](Pit& pit, uint16_t) { return pit.in8(pit.time_->now()); });
+    ports.register_write(kControlPort, kControlPort, *this,
+                         [](Pit& pit, uint16_t, uint8_t value) { pit.write_control(value, pit.time_->now()); });
 }
 
 uint16_t Pit::count(dots now) {

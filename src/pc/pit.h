@@ -36,6 +36,7 @@ public:
     static uint16_t count(dots now);
 
 private:
+    Timeline* time_ = nullptr;
     uint16_t latch_ = 0;
     bool latched_ = false;
     bool high_next_ = false;  // the next read of 40h gives the high byte

@@ -6,33 +6,29 @@
 namespace pc {
 
 namespace {
-template <typename Handler>
-void claim(std::array<uint8_t, 0x10000>& slots, std::vector<Handler>& handlers, uint16_t first, uint16_t last,
-           Handler h) {
-    if (handlers.size() > 0xFF) throw std::logic_error("more port handlers than the table has slots");
-    handlers.push_back(std::move(h));
-    for (uint32_t p = first; p <= last; ++p) slots[p] = uint8_t(handlers.size() - 1);
+uint8_t read_nobody(void*, uint16_t) { return Ports::kNoDevice; }
+void write_nobody(void*, uint16_t, uint8_t) {}
+template <typename Handler, std::size_t kSlots>
+void claim(std::array<uint8_t, 0x10000>& slots, std::array<Handler, kSlots>& handlers, std::size_t& count,
+           uint16_t first, uint16_t last, Handler h) {
+    if (count == kSlots) throw std::logic_error("more port handlers than the table has slots");
+    handlers[count] = h;
+    for (uint32_t p = first; p <= last; ++p) slots[p] = uint8_t(count);
+    ++count;
 }
 }  // namespace
 
-Ports::Ports() : readers_(1), writers_(1) {}
-
-void Ports::register_read(uint16_t first, uint16_t last, Reader r) {
-    claim(read_slot_, readers_, first, last, std::move(r));
+Ports::Ports() {
+    readers_[0] = Reader{read_nobody, nullptr};
+    writers_[0] = Writer{write_nobody, nullptr};
 }
 
-void Ports::register_write(uint16_t first, uint16_t last, Writer w) {
-    claim(write_slot_, writers_, first, last, std::move(w));
+void Ports::add_reader(uint16_t first, uint16_t last, Reader r) {
+    claim(read_slot_, readers_, read_count_, first, last, r);
 }
 
-uint8_t Ports::in8(uint16_t port) const {
-    const uint8_t k = read_slot_[port];
-    return k ? readers_[k](port) : kNoDevice;
-}
-
-void Ports::out8(uint16_t port, uint8_t value) const {
-    const uint8_t k = write_slot_[port];
-    if (k) writers_[k](port, value);
+void Ports::add_writer(uint16_t first, uint16_t last, Writer w) {
+    claim(write_slot_, writers_, write_count_, first, last, w);
 }
 
 }  // namespace pc

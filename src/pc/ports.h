@@ -2,37 +2,69 @@
 // most one device's read handler and one write handler. Devices register the
 // ports they decode when the machine wires them; a port nobody decodes reads
 // FFh (no card drives the ISA data lines) and ignores writes.
+//
+// A handler is a plain function and the device it serves: a program reads
+// some ports (a status register it waits on) many thousand times a second,
+// and each access is one table look-up and one call.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <vector>
 
 namespace pc {
 
 class Ports {
 public:
-    using Reader = std::function<uint8_t(uint16_t port)>;
-    using Writer = std::function<void(uint16_t port, uint8_t value)>;
-
     static constexpr uint8_t kNoDevice = 0xFF;
 
     Ports();
 
-    // Ports first .. last (inclusive) now read through `r` / write through `w`.
-    void register_read(uint16_t first, uint16_t last, Reader r);
-    void register_write(uint16_t first, uint16_t last, Writer w);
+    // Ports first .. last (inclusive) now read through `read(device, port)`
+    // / write through `write(device, port, value)`; `read` and `write` are
+    // lambdas without captures.
+    template <typename Device, typename Read>
+    void register_read(uint16_t first, uint16_t last, Device& device, Read) {
+        add_reader(first, last,
+                   Reader{[](void* d, uint16_t port) -> uint8_t { return Read{}(*static_cast<Device*>(d), port); },
+                          &device});
+    }
+    template <typename Device, typename Write>
+    void register_write(uint16_t first, uint16_t last, Device& device, Write) {
+        add_writer(first, last,
+                   Writer{[](void* d, uint16_t port, uint8_t value) { Write{}(*static_cast<Device*>(d), port, value); },
+                          &device});
+    }
 
-    uint8_t in8(uint16_t port) const;
-    void out8(uint16_t port, uint8_t value) const;
+    uint8_t in8(uint16_t port) const {
+        const Reader& r = readers_[read_slot_[port]];
+        return r.call(r.device, port);
+    }
+    void out8(uint16_t port, uint8_t value) const {
+        const Writer& w = writers_[write_slot_[port]];
+        w.call(w.device, port, value);
+    }
 
 private:
-    // Slot 0 is "nobody"; a port holds the index of its handler.
+    struct Reader {
+        uint8_t (*call)(void* device, uint16_t port);
+        void* device;
+    };
+    struct Writer {
+        void (*call)(void* device, uint16_t port, uint8_t value);
+        void* device;
+    };
+    static constexpr std::size_t kSlots = 256;
+
+    void add_reader(uint16_t first, uint16_t last, Reader r);
+    void add_writer(uint16_t first, uint16_t last, Writer w);
+
+    // A port holds the index of its handler; slot 0 is "nobody".
     std::array<uint8_t, 0x10000> read_slot_{};
     std::array<uint8_t, 0x10000> write_slot_{};
-    std::vector<Reader> readers_;
-    std::vector<Writer> writers_;
+    std::array<Reader, kSlots> readers_{};
+    std::array<Writer, kSlots> writers_{};
+    std::size_t read_count_ = 1, write_count_ = 1;
 };
 
 }  // namespace pc

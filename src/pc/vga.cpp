@@ -28,14 +28,15 @@ Vga::Vga() { set_mode(0x03); }
 // ------------------------------------------------------------------ ports
 
 void Vga::attach(Ports& ports, Timeline& time) {
+    time_ = &time;
     for (auto [first, last] : {std::pair{kFirstPort, kLastPort}, std::pair{kCrtcIndexPort, kCrtcDataPort}}) {
-        ports.register_read(first, last, [this, &time](uint16_t port) { return in8(port, time.now()); });
-        ports.register_write(first, last, [this](uint16_t port, uint8_t value) { out8(port, value); });
+        ports.register_read(first, last, *this, [](Vga& v, uint16_t port) { return v.in8(port, v.time_->now()); });
+        ports.register_write(first, last, *this, [](Vga& v, uint16_t port, uint8_t value) { v.out8(port, value); });
     }
-    ports.register_read(kInputStatus1Port, kInputStatus1Port, [this, &time](uint16_t port) {
-        return status_poll_.poll(
-            time, [this](dots t) { return input_status1(t); }, [this](dots t) { return next_status_change(t); },
-            [this, port](dots t) { return in8(port, t); });
+    ports.register_read(kInputStatus1Port, kInputStatus1Port, *this, [](Vga& v, uint16_t port) {
+        return v.status_poll_.poll(
+            *v.time_, [&v](dots t) { return v.input_status1(t); }, [&v](dots t) { return v.next_status_change(t); },
+            [&v, port](dots t) { return v.in8(port, t); });
     });
 }
 

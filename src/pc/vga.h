@@ -161,6 +161,7 @@ private:
     std::array<uint8_t, 3> dac_pending_{};   // the triple being written
     uint8_t dac_state_ = 0;                  // 3C7h: 0 writing, 3 reading
     uint8_t mode_ = 0x03;
+    Timeline* time_ = nullptr;
     StatusPoll status_poll_;
     mutable StatusSpan status_span_{0, 0, 0};  // the last one looked up
 

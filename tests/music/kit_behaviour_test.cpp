@@ -171,9 +171,13 @@ TEST(KitWriteWait, TheDetectionTimesTheCardsStatusReadsWithThePit) {
         KitRun kit(true);
         pc::Machine& m = kit.machine();
         // Each status read lasts read_ns, as on a bus with wait states.
-        m.ports.register_read(0x388, 0x388, [&m, c](uint16_t) {
-            m.advance_to(m.now() + c.read_ns * pc::kDotClockHz / 1'000'000'000);
-            return m.adlib()->status(m.now());
+        struct SlowStatus {
+            pc::Machine& m;
+            uint64_t read_ns;
+        } slow{m, c.read_ns};
+        m.ports.register_read(0x388, 0x388, slow, [](SlowStatus& s, uint16_t) {
+            s.m.advance_to(s.m.now() + s.read_ns * pc::kDotClockHz / 1'000'000'000);
+            return s.m.adlib()->status(s.m.now());
         });
         ASSERT_TRUE(kit.detect()) << c.read_ns;
         EXPECT_EQ(+kit::reads_after_index, +c.index) << c.read_ns;
