@@ -55,6 +55,9 @@ public:
     // order, on this thread, at most OplThread::kMaxBlocksInFlight blocks
     // later; drain() waits for all that is due and hands it over.
     void advance(dots t);
+    // The first dot at which advance() has work (kNever when nobody hears
+    // the card).
+    dots next_sample_due() const { return opl_ ? next_sample_time_ : kNever; }
     void drain() {
         if (opl_) opl_->drain(line_out_);
     }

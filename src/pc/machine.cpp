@@ -58,6 +58,14 @@ void Machine::advance_to(dots t) {
         }
         deliver_interrupts();
     }
+    quiet_until_ = next_device_work();
+}
+
+dots Machine::next_device_work() const {
+    // The beam's work at dot s is done by a step that goes past s.
+    dots next = std::min(next_tick_time_, vga.next_beam_event() + 1);
+    if (adlib_) next = std::min(next, adlib_->next_sample_due());
+    return next;
 }
 
 void Machine::flush_audio() {
@@ -98,6 +106,9 @@ void Machine::software_interrupt(uint8_t vec, Registers& r) {
     interrupt_flag_ = false;
     h->second(r);
     interrupt_flag_ = saved_if;
+    // A request that came while the handler ran is taken at the next step of
+    // the clock.
+    if (interrupt_flag_ && pic.pending() >= 0) quiet_until_ = 0;
 }
 
 FarPtr Machine::install_handler(uint16_t segment, HostHandler h) {

@@ -63,11 +63,9 @@ public:
     Machine& operator=(const Machine&) = delete;
 
     // ------------------------------------------------------------- time
-    dots now() const override { return now_; }
     // Moves the clock forward to t: devices catch up (scan lines, frames,
     // BIOS ticks, OPL samples, AdLib timers) and due interrupts are taken.
     void advance_to(dots t);
-    void wait_until(dots t) override { advance_to(t); }
     // The timer's IRQ 0 edges so far (8253 channel 0, one per BIOS tick).
     uint64_t bios_ticks() const { return bios_ticks_; }
 
@@ -123,9 +121,12 @@ public:
 private:
     void wire_devices();
     void deliver_interrupts();
+    void catch_up(dots t) override { advance_to(t); }
+    // The first dot at which a device has work: a BIOS tick, a beam event,
+    // an OPL sample.
+    dots next_device_work() const;
 
     MachineConfig config_;
-    dots now_ = 0;
     bool interrupt_flag_ = true;
     std::vector<uint8_t> memory_;
     std::map<uint32_t, HostHandler> handlers_;  // by linear address

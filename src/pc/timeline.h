@@ -12,13 +12,28 @@ constexpr dots kNever = ~dots(0);
 
 class Timeline {
 public:
-    virtual dots now() const = 0;
+    dots now() const { return now_; }
     // The program spins on a port until dot t: every device catches up and due
-    // interrupts are taken on the way.
-    virtual void wait_until(dots t) = 0;
+    // interrupts are taken on the way. Most waits cross nothing (a status bit
+    // changes twice a scan line, a device has work a few times a frame): they
+    // only move the clock.
+    void wait_until(dots t) {
+        if (t < quiet_until_)
+            now_ = t > now_ ? t : now_;
+        else
+            catch_up(t);
+    }
 
 protected:
     ~Timeline() = default;
+    // Moves the clock to t with every device's work on the way, and sets
+    // quiet_until_ again.
+    virtual void catch_up(dots t) = 0;
+
+    dots now_ = 0;
+    // No device has work at a dot before this one, and no interrupt waits to
+    // be taken: a move that stays below it changes nothing but the clock.
+    dots quiet_until_ = 0;
 };
 
 // A status register that a program polls. A read that finds the value the

@@ -87,10 +87,17 @@ public:
     // current state, latches the start address at each retrace start and hands
     // each completed frame to the sink. A line is never rendered twice: a
     // range that overlaps what was already scanned out continues after it.
-    void advance(dots from, dots to);
+    void advance(dots from, dots to) {
+        if (to > next_event_) scan_out(from, to);
+    }
+    // The first dot at which the beam has work not yet done: a line to draw,
+    // a frame to hand over, a start address to latch.
+    dots next_beam_event() const { return next_event_; }
     std::function<void(const Frame&)> on_frame;
-    // False: the scan-out runs its counters but draws no pixels (nobody
-    // looks at them; a frame's pixels then stay as they were).
+    // False: the scan-out draws no pixels (nobody looks at them; a frame's
+    // pixels then stay as they were) and has no work on the lines of the
+    // active display, only the frame hand-over and the start-address latch.
+    // A change takes effect from the next frame on.
     void set_pictures_seen(bool seen) { pictures_seen_ = seen; }
 
     // Direct looks for tests and front ends.
@@ -130,6 +137,8 @@ private:
         uint8_t value;
     };
     const StatusSpan& status_span(dots t) const;
+    void scan_out(dots from, dots to);
+    dots event_line_from(dots t) const;
     void beam_event(dots line_start);
     void start_frame();
     void step_row_counters(int previous_line);
@@ -166,7 +175,7 @@ private:
     mutable StatusSpan status_span_{0, 0, 0};  // the last one looked up
 
     // Scan-out state.
-    dots next_line_start_ = 0;  // the first line start not yet processed
+    dots next_event_ = 0;  // the start of the first line with work not yet done
     uint16_t latched_start_ = 0;
     uint16_t row_address_ = 0;  // address counter at the start of the row
     uint8_t row_scan_ = 0;      // row scan counter

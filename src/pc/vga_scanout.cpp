@@ -116,16 +116,30 @@ const Vga::StatusSpan& Vga::status_span(dots t) const {
 
 // ------------------------------------------------------------------ beam
 
-void Vga::advance(dots from, dots to) {
-    if (to <= next_line_start_) return;  // no line starts before `to` that is not done
-    dots s = std::max(from, next_line_start_);
-    s = (s + kDotsPerLine - 1) / kDotsPerLine * kDotsPerLine;
-    for (; s < to; s += kDotsPerLine) {
+void Vga::scan_out(dots from, dots to) {
+    for (dots s = event_line_from(std::max(from, next_event_)); s < to; s = next_event_) {
         // Marked done first: the frame sink may read a port, which brings
-        // the beam up to date again, and must find this line behind it.
-        next_line_start_ = s + kDotsPerLine;
+        // the beam up to date again (and maybe further), and must find this
+        // line behind it.
+        next_event_ = event_line_from(s + 1);
         beam_event(s);
     }
+}
+
+// The start of the first line from dot t on at which the beam has work:
+// each line of the active display when pictures are drawn, the first line
+// after it (the frame hand-over) and the retrace start (the latch).
+dots Vga::event_line_from(dots t) const {
+    const dots frame_start = t - t % kDotsPerFrame;
+    uint32_t line = uint32_t((t - frame_start + kDotsPerLine - 1) / kDotsPerLine);
+    if (line < kActiveLines) {
+        if (!pictures_seen_) line = kActiveLines;
+    } else if (line > kActiveLines && line <= kRetraceStartLine) {
+        line = kRetraceStartLine;
+    } else if (line > kRetraceStartLine) {
+        line = kLinesPerFrame + (pictures_seen_ ? 0 : kActiveLines);
+    }
+    return frame_start + dots(line) * kDotsPerLine;
 }
 
 void Vga::beam_event(dots line_start) {
