@@ -18,10 +18,14 @@ public:
     // changes twice a scan line, a device has work a few times a frame): they
     // only move the clock.
     void wait_until(dots t) {
-        if (t < quiet_until_)
-            now_ = t > now_ ? t : now_;
-        else
-            catch_up(t);
+        if (!move_quietly(t)) catch_up(t);
+    }
+    // The same for a wait that crosses nothing but the clock: moves it to t
+    // and says true, or says false and leaves it alone.
+    bool move_quietly(dots t) {
+        if (t >= quiet_until_) return false;
+        now_ = t > now_ ? t : now_;
+        return true;
     }
 
 protected:

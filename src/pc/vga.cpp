@@ -33,11 +33,7 @@ void Vga::attach(Ports& ports, Timeline& time) {
         ports.register_read(first, last, *this, [](Vga& v, uint16_t port) { return v.in8(port, v.time_->now()); });
         ports.register_write(first, last, *this, [](Vga& v, uint16_t port, uint8_t value) { v.out8(port, value); });
     }
-    ports.register_read(kInputStatus1Port, kInputStatus1Port, *this, [](Vga& v, uint16_t port) {
-        return v.status_poll_.poll(
-            *v.time_, [&v](dots t) { return v.input_status1(t); }, [&v](dots t) { return v.next_status_change(t); },
-            [&v, port](dots t) { return v.in8(port, t); });
-    });
+    attach_status_port(ports);
 }
 
 uint8_t Vga::in8(uint16_t port, dots now) {
@@ -76,9 +72,7 @@ uint8_t Vga::in8(uint16_t port, dots now) {
         if (!colour_ports_enabled()) return kNoDevice;
         return crtc_index_ < kCrtcRegisters ? crtc_[crtc_index_] : 0;
     case kInputStatus1Port:
-        if (!colour_ports_enabled()) return kNoDevice;
-        attr_flipflop_data_ = false;
-        return input_status1(now);
+        return read_input_status1(now);
     default:
         return kNoDevice;
     }

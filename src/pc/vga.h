@@ -97,8 +97,11 @@ public:
     // False: the scan-out draws no pixels (nobody looks at them; a frame's
     // pixels then stay as they were) and has no work on the lines of the
     // active display, only the frame hand-over and the start-address latch.
-    // A change takes effect from the next frame on.
-    void set_pictures_seen(bool seen) { pictures_seen_ = seen; }
+    // Switched on again, the beam draws the frame it is in from its line 0
+    // (between two frames: the next one, as ever; a line that went by
+    // undrawn is drawn at the beam's next step, with the registers as they
+    // are then).
+    void set_pictures_seen(bool seen);
 
     // Direct looks for tests and front ends.
     uint8_t plane_byte(int plane, uint16_t offset) const { return planes_[plane][offset]; }
@@ -130,13 +133,23 @@ private:
     uint8_t read_dac_data();
     bool colour_ports_enabled() const { return misc_output_ & vga_registers::kColourAddressing; }
 
+    uint8_t read_input_status1(dots now);
+
     // vga_scanout.cpp.
-    // Input Status 1 holds `value` from dot `from` until dot `until`.
+    // Input Status 1 holds `value` from dot `from` until dot `until`. Over a
+    // frame it runs through a fixed sequence of spans; `index` is this one's
+    // place in it.
     struct StatusSpan {
         dots from, until;
         uint8_t value;
+        uint16_t index;
     };
+    void attach_status_port(Ports& ports);
+    uint8_t poll_input_status1();
+    uint8_t poll_input_status1_in_full();
+    void step_status_span() const;
     const StatusSpan& status_span(dots t) const;
+    const StatusSpan& find_status_span(dots t) const;
     void scan_out(dots from, dots to);
     dots event_line_from(dots t) const;
     void beam_event(dots line_start);
@@ -171,8 +184,13 @@ private:
     uint8_t dac_state_ = 0;                  // 3C7h: 0 writing, 3 reading
     uint8_t mode_ = 0x03;
     Timeline* time_ = nullptr;
-    StatusPoll status_poll_;
-    mutable StatusSpan status_span_{0, 0, 0};  // the last one looked up
+    // The last one looked up; at first the shown part of line 0 of frame 1.
+    mutable StatusSpan status_span_{0, kActiveDotsPerLine, 0, 0};
+    // The poll of 3DAh (see timeline.h's StatusPoll): the value the last read
+    // found, and the dot until which the status keeps it (0: it was not the
+    // status, the colour ports being off).
+    uint8_t status_last_ = 0xFF;
+    dots status_holds_until_ = 0;
 
     // Scan-out state.
     dots next_event_ = 0;  // the start of the first line with work not yet done

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ports.h"
 #include "vga.h"
 #include "vga_registers.h"
 
@@ -24,6 +25,7 @@ namespace pc {
 namespace {
 
 using namespace vga_registers;
+constexpr uint8_t kNoDevice = Ports::kNoDevice;  // a read nobody answers
 
 constexpr int kCharClocksShown = Frame::kWidth / 4;  // 4 frame pixels each
 constexpr int kMaxFetch = kCharClocksShown + 1;      // one more for panning
@@ -79,39 +81,135 @@ void take_every_fourth(const uint8_t* in, uint8_t* out, int n) {
 
 // ------------------------------------------------------------------ status
 
+namespace {
+
+// The spans of Input Status 1 in a frame, in order: the shown part (dots
+// 0-639) and the blank (640-799) of each line of the active display, the
+// blank after the last one reaching down to the retrace, the retrace
+// (lines 412-413), the blank after it.
+struct StatusStep {
+    uint16_t length;  // dots
+    uint8_t value;
+};
+constexpr uint32_t kStatusSpans = 2 * kActiveLines + 2;
+constexpr uint16_t kLastShownBlank = 2 * kActiveLines - 1;  // its index
+constexpr uint16_t kRetraceSpan = 2 * kActiveLines;
+constexpr uint16_t kAfterRetraceSpan = 2 * kActiveLines + 1;
+
+constexpr std::array<StatusStep, kStatusSpans> status_steps() {
+    constexpr uint16_t kShown = kActiveDotsPerLine, kBlank = kDotsPerLine - kActiveDotsPerLine;
+    std::array<StatusStep, kStatusSpans> s{};
+    for (uint32_t line = 0; line < kActiveLines; ++line) {
+        s[2 * line] = {kShown, 0};
+        s[2 * line + 1] = {kBlank, kStatusDisplayDisabled};
+    }
+    s[kLastShownBlank].length = uint16_t(kBlank + (kRetraceStartLine - kActiveLines) * kDotsPerLine);
+    s[kRetraceSpan] = {uint16_t((kRetraceEndLine - kRetraceStartLine) * kDotsPerLine),
+                       uint8_t(kStatusDisplayDisabled | kStatusVerticalRetrace)};
+    s[kAfterRetraceSpan] = {uint16_t((kLinesPerFrame - kRetraceEndLine) * kDotsPerLine), kStatusDisplayDisabled};
+    return s;
+}
+constexpr std::array<StatusStep, kStatusSpans> kStatusSteps = status_steps();
+
+constexpr dots frame_dots(const std::array<StatusStep, kStatusSpans>& steps) {
+    dots d = 0;
+    for (const StatusStep& s : steps) d += s.length;
+    return d;
+}
+static_assert(frame_dots(kStatusSteps) == kDotsPerFrame);
+
+}  // namespace
+
 uint8_t Vga::input_status1(dots t) const { return status_span(t).value; }
 
 dots Vga::next_status_change(dots t) const { return status_span(t).until; }
 
-const Vga::StatusSpan& Vga::status_span(dots t) const {
+inline const Vga::StatusSpan& Vga::status_span(dots t) const {
     // A program polls forward in time: most reads fall into the span the
-    // previous one found.
-    if (t >= status_span_.from && t < status_span_.until) return status_span_;
-    const dots frame_start = t - t % kDotsPerFrame;
-    const dots in_frame = t - frame_start;
-    const uint32_t line = uint32_t(in_frame / kDotsPerLine);
-    const uint32_t dot = uint32_t(in_frame % kDotsPerLine);
-    auto line_start = [&](uint32_t l) { return frame_start + dots(l) * kDotsPerLine; };
-    uint8_t v = 0;
-    if (line >= kRetraceStartLine && line < kRetraceEndLine) v |= kStatusVerticalRetrace;
-    if (line >= kActiveLines || dot >= kActiveDotsPerLine) v |= kStatusDisplayDisabled;
-    dots until;
-    if (line < kActiveLines) {
-        if (dot < kActiveDotsPerLine)
-            until = line_start(line) + kActiveDotsPerLine;  // blanking begins
-        else if (line + 1 < kActiveLines)
-            until = line_start(line + 1);  // next line shows
-        else
-            until = line_start(kRetraceStartLine);
-    } else if (line < kRetraceStartLine) {
-        until = line_start(kRetraceStartLine);
-    } else if (line < kRetraceEndLine) {
-        until = line_start(kRetraceEndLine);
-    } else {
-        until = frame_start + kDotsPerFrame;  // line 0 of the next frame
-    }
-    status_span_ = {t, until, v};
+    // previous one found, or begin the one after it.
+    if (t - status_span_.from < status_span_.until - status_span_.from) return status_span_;
+    if (t != status_span_.until) return find_status_span(t);
+    step_status_span();
     return status_span_;
+}
+
+inline void Vga::step_status_span() const {
+    const uint16_t next = status_span_.index + 1u == kStatusSpans ? 0 : uint16_t(status_span_.index + 1);
+    const dots from = status_span_.until;
+    status_span_ = {from, from + kStatusSteps[next].length, kStatusSteps[next].value, next};
+}
+
+const Vga::StatusSpan& Vga::find_status_span(dots t) const {
+    const dots frame_start = t - t % kDotsPerFrame;
+    const uint32_t in_frame = uint32_t(t - frame_start);
+    const uint32_t line = in_frame / kDotsPerLine;
+    const uint32_t dot = in_frame % kDotsPerLine;
+    uint16_t index;
+    if (line < kActiveLines)
+        index = uint16_t(2 * line + (dot >= kActiveDotsPerLine ? 1 : 0));
+    else if (line < kRetraceStartLine)
+        index = kLastShownBlank;
+    else if (line < kRetraceEndLine)
+        index = kRetraceSpan;
+    else
+        index = kAfterRetraceSpan;
+    dots until = frame_start;
+    for (uint32_t i = 0; i <= index; ++i) until += kStatusSteps[i].length;
+    status_span_ = {t, until, kStatusSteps[index].value, index};
+    return status_span_;
+}
+
+uint8_t Vga::read_input_status1(dots now) {
+    advance(now, now + 1);  // the beam's work at `now` first
+    if (!colour_ports_enabled()) return kNoDevice;
+    attr_flipflop_data_ = false;
+    return status_span(now).value;
+}
+
+void Vga::attach_status_port(Ports& ports) {
+    ports.register_read(kInputStatus1Port, kInputStatus1Port, *this,
+                        [](Vga& v, uint16_t) { return v.poll_input_status1(); });
+}
+
+// A read of 3DAh through the port table is a poll (timeline.h's StatusPoll,
+// for a status that is the beam's alone): a read that would find the value
+// the previous one found lets the clock run to the next change first.
+inline uint8_t Vga::poll_input_status1() {
+    // As a program waits on the port: the last read found the status that
+    // holds until the span ends, so the clock runs to that end; nothing but
+    // the clock has work on the way, the beam none at that dot, and the read
+    // finds the next span.
+    Timeline& time = *time_;
+    const dots t = status_holds_until_;
+    if (time.now() < t && t == status_span_.until && t < next_event_ && colour_ports_enabled() &&
+        time.move_quietly(t)) {
+        attr_flipflop_data_ = false;
+        step_status_span();
+        status_last_ = status_span_.value;
+        status_holds_until_ = status_span_.until;
+        return status_last_;
+    }
+    return poll_input_status1_in_full();
+}
+
+uint8_t Vga::poll_input_status1_in_full() {
+    Timeline& time = *time_;
+    if (time.now() < status_holds_until_)
+        time.wait_until(status_holds_until_);
+    else if (input_status1(time.now()) == status_last_)
+        time.wait_until(next_status_change(time.now()));
+    const dots now = time.now();
+    advance(now, now + 1);  // the beam's work at `now` first
+    if (!colour_ports_enabled()) {
+        status_last_ = kNoDevice;
+        status_holds_until_ = 0;
+        return kNoDevice;
+    }
+    attr_flipflop_data_ = false;
+    const StatusSpan& s = status_span(now);
+    status_last_ = s.value;
+    status_holds_until_ = s.until;
+    return s.value;
 }
 
 // ------------------------------------------------------------------ beam
@@ -124,6 +222,12 @@ void Vga::scan_out(dots from, dots to) {
         next_event_ = event_line_from(s + 1);
         beam_event(s);
     }
+}
+
+void Vga::set_pictures_seen(bool seen) {
+    const dots in_frame = next_event_ % kDotsPerFrame;
+    if (seen && !pictures_seen_ && in_frame == dots(kActiveLines) * kDotsPerLine) next_event_ -= in_frame;
+    pictures_seen_ = seen;
 }
 
 // The start of the first line from dot t on at which the beam has work:

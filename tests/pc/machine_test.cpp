@@ -114,6 +114,73 @@ TEST_F(Interrupts, HandlerThatEnablesInterruptsNestsOnlyHigherPriority) {
     EXPECT_EQ(keys, 1) << "served once IRQ 0 ended";
 }
 
+// A program waiting on Input Status 1 reads it again and again; each read
+// that would find the value the last one found lets the clock run to the
+// next change. Ticks due on the way are taken as the clock passes them.
+TEST_F(Interrupts, StatusPollsRunTheClockFromChangeToChange) {
+    const pc::dots end = 2 * pc::kDotsPerFrame + pc::kDotsPerLine;
+    std::vector<pc::dots> frame_times;
+    m.on_frame = [&](const pc::Frame& f) { frame_times.push_back(f.number); };
+    uint8_t last = m.in8(0x3DA);
+    EXPECT_EQ(m.now(), 0u) << "the first read finds something new";
+    int reads = 1;
+    while (m.now() < end) {
+        const pc::dots before = m.now();
+        const uint8_t v = m.in8(0x3DA);
+        ++reads;
+        ASSERT_EQ(m.now(), m.vga.next_status_change(before)) << "read " << reads;
+        ASSERT_NE(v, last) << "read " << reads;
+        ASSERT_EQ(v, m.vga.input_status1(m.now()));
+        ASSERT_EQ(TickHook::calls, int(m.bios_ticks())) << "read " << reads;
+        last = v;
+    }
+    EXPECT_EQ(reads, 2 * 802 + 3) << "the first, two frames of changes, the two of the next line 0";
+    EXPECT_EQ(m.bios_ticks(), 2u * pc::kDotsPerFrame * pc::kPitHz / pc::kDotClockHz / pc::kPitCountsPerBiosTick);
+    EXPECT_EQ(frame_times, (std::vector<pc::dots>{1, 2}));
+}
+
+// A request that comes while a software interrupt's handler runs (IF clear)
+// waits; the handler's IRET sets IF again, and the next step of the clock
+// takes it, however little that step crosses (with no pictures to draw, the
+// beam has no work on the lines in between).
+TEST(Clock, TickThatCameDuringAHandlerIsTakenAtTheNextPoll) {
+    pc::Machine m(pc::MachineConfig{.sound_card = false, .pictures_seen = false, .command_tail = ""});
+    int ticks_taken = 0;
+    m.set_vector(0x1C, m.install_handler(0x2000, [&](pc::Registers&) { ++ticks_taken; }));
+    m.set_vector(0x60, m.install_handler(0x2000, [&](pc::Registers&) {
+        while (m.now() < pc::bios_tick_time(1)) m.in8(0x3DA);
+    }));
+    pc::Registers r{};
+    m.software_interrupt(0x60, r);
+    ASSERT_EQ(m.bios_ticks(), 1u);
+    EXPECT_EQ(ticks_taken, 0) << "IF was clear in the handler";
+    const pc::dots before = m.now();
+    m.in8(0x3DA);
+    ASSERT_GT(m.now(), before);
+    ASSERT_LT(m.now(), pc::bios_tick_time(2));
+    EXPECT_EQ(ticks_taken, 1);
+}
+
+// With Miscellaneous Output bit 0 clear nothing answers at 3DAh: a read
+// finds FFh, never the status, and so does not wait again.
+TEST(Clock, StatusPollWithTheColourPortsOffDoesNotWait) {
+    pc::Machine m(with_card(false));
+    m.in8(0x3DA);
+    m.in8(0x3DA);
+    ASSERT_EQ(m.now(), 640u);
+    m.out8(0x3C2, 0x62);
+    EXPECT_EQ(m.in8(0x3DA), 0xFF);
+    const pc::dots t = m.now();
+    EXPECT_EQ(t, 800u) << "the read before found the status: this one waited for its change";
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(m.in8(0x3DA), 0xFF);
+    EXPECT_EQ(m.now(), t);
+    m.out8(0x3C2, 0x63);
+    EXPECT_EQ(m.in8(0x3DA), m.vga.input_status1(t)) << "FFh was the last value: the status is new";
+    EXPECT_EQ(m.now(), t);
+    m.in8(0x3DA);
+    EXPECT_EQ(m.now(), m.vga.next_status_change(t));
+}
+
 TEST(Keyboard, DataPortKeepsTheLastScanCode) {
     pc::Machine m(with_card(false));
     m.out8(0x21, 0x02);  // keyboard masked, as during the intro

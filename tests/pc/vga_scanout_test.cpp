@@ -1,6 +1,8 @@
 // The VGA's beam: Input Status 1 timing and the scanned-out pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "vga_fixture.h"
 
 namespace {
@@ -43,6 +45,33 @@ TEST(VgaStatus, NextChangeIsTheFirstLaterDotWithAnotherValue) {
         EXPECT_EQ(v.next_status_change(t), expected) << "at line " << (t - base) / kDotsPerLine << " dot "
                                                      << (t - base) % kDotsPerLine;
     }
+}
+
+// A program that waits on the port sees every change: walking from change to
+// change over three frames (each span found from the one before) gives what
+// a look at the same dots from elsewhere in time gives.
+TEST(VgaStatus, WalkingFromChangeToChangeAgreesWithLooksFromAfar) {
+    pc::Vga walker, looker;
+    // A look at a later dot first, so the look at `t` cannot start from
+    // the span just before it.
+    auto look = [&](dots t) {
+        looker.input_status1(t + 50 * kDotsPerFrame + 3);
+        return std::pair{looker.input_status1(t), looker.next_status_change(t)};
+    };
+    int changes = 0;
+    for (dots t = 0; t <= 3 * kDotsPerFrame; ++changes) {
+        const uint8_t value = walker.input_status1(t);
+        const dots next = walker.next_status_change(t);
+        for (dots probe : {t, next - 1}) {
+            const auto [v, n] = look(probe);
+            ASSERT_EQ(value, v) << "line " << probe % kDotsPerFrame / kDotsPerLine << " dot " << probe % kDotsPerLine;
+            ASSERT_EQ(next, n) << "line " << probe % kDotsPerFrame / kDotsPerLine << " dot " << probe % kDotsPerLine;
+        }
+        t = next;
+    }
+    // Per frame: 400 shown parts, 399 short blanks, the blank down to the
+    // retrace, the retrace, the blank after it.
+    EXPECT_EQ(changes, 3 * 802 + 1);
 }
 
 // ------------------------------------------------------------------ split mode
@@ -270,6 +299,57 @@ TEST(VgaFrames, NumberedFromOneWithTheDacAtTheEndOfActiveDisplay) {
     EXPECT_EQ(b.frames[0].dac[77 * 3], 1);
     EXPECT_EQ(b.frames[0].dac[78 * 3], red78);
     EXPECT_EQ(b.frames[1].dac[78 * 3], 4);
+}
+
+// Nobody looking at the pictures changes nothing else: the frames come at
+// the same dots with the same numbers and DACs, the start address latches at
+// the same retraces; only the pixels are not drawn. Pictures asked for again
+// between two frames come from the next one on.
+TEST(VgaFrames, ABeamThatDrawsNoPicturesKeepsEveryOtherEvent) {
+    VgaBench drawing, blind;
+    blind.vga.set_pictures_seen(false);
+    for (VgaBench* b : {&drawing, &blind}) {
+        b->vga.set_mode(0x13);
+        for (int p = 0; p < 4; ++p)
+            for (uint32_t o = 0; o < 65536; ++o) b->vga.set_plane_byte(p, uint16_t(o), uint8_t(o * 3 + p));
+    }
+    // Steps that end just before, at and just after the hand-over and the
+    // latch, with DAC and start-address writes between them.
+    std::vector<dots> steps;
+    for (uint64_t frame = 1; frame <= 3; ++frame)
+        for (uint32_t line : {0u, 200u, 399u, 400u, 401u, 411u, 412u, 413u, 448u})
+            for (dots t : {line_start(frame, line) - 1, line_start(frame, line), line_start(frame, line) + 1})
+                if (t != ~dots(0)) steps.push_back(t);
+    uint8_t n = 0;
+    for (dots t : steps) {
+        ++n;
+        for (VgaBench* b : {&drawing, &blind}) {
+            b->run_to(t);
+            b->out(kDacWriteIndex, n);
+            b->out(kDacData, n);
+            b->out(kDacData, uint8_t(n / 2));
+            b->out(kDacData, uint8_t(n / 3));
+            b->set_start_address(uint16_t(n * 80));
+        }
+        ASSERT_EQ(blind.frames.size(), drawing.frames.size()) << "at dot " << t;
+        ASSERT_EQ(blind.vga.latched_start_address(), drawing.vga.latched_start_address()) << "at dot " << t;
+    }
+    ASSERT_EQ(drawing.frames.size(), 3u);
+    for (size_t i = 0; i < drawing.frames.size(); ++i) {
+        EXPECT_EQ(blind.frames[i].number, drawing.frames[i].number);
+        EXPECT_TRUE(blind.frames[i].dac == drawing.frames[i].dac) << "frame " << i + 1;
+        EXPECT_TRUE(std::all_of(blind.frames[i].pixels.begin(), blind.frames[i].pixels.end(),
+                                [](uint8_t p) { return p == 0; }));
+    }
+
+    blind.vga.set_pictures_seen(true);
+    drawing.run_to(line_start(5, 401));
+    blind.run_to(line_start(5, 401));
+    ASSERT_EQ(blind.frames.size(), 5u);
+    EXPECT_TRUE(blind.frames[3].pixels == drawing.frames[3].pixels);
+    EXPECT_TRUE(blind.frames[4].pixels == drawing.frames[4].pixels);
+    EXPECT_FALSE(std::all_of(blind.frames[4].pixels.begin(), blind.frames[4].pixels.end(),
+                             [](uint8_t p) { return p == 0; }));
 }
 
 TEST(VgaFrames, AdvanceNeverRendersALineTwice) {
