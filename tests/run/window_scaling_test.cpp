@@ -1,5 +1,6 @@
-// The window's scaling modes, drawn by SDL's software renderer into memory
-// through the window's own presenter, at several window sizes. The picture
+// The window's scaling modes, drawn into memory at several window sizes both
+// ways the window draws: by a renderer (SDL's software renderer standing in
+// for a GPU's) and by our own scaler on the CPU. The picture
 // is every third row (or column) white on black, in three phases, so each
 // picture line can be followed into the output on its own:
 //   sharp    each line covers one run of output lines; only the first and
@@ -14,8 +15,10 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "host/front_ends/picture_scaler.h"
 #include "host/front_ends/window_picture.h"
 #include "host/front_ends/window_scaling.h"
 
@@ -41,6 +44,9 @@ pc::Frame striped_frame(Axis axis, int phase) {
     return f;
 }
 
+// The two ways the window draws its picture.
+enum class Path { renderer, cpu };
+
 // The window's pixels as 8-bit grey levels (the red channel), after one draw.
 struct Drawn {
     Size size;
@@ -48,20 +54,25 @@ struct Drawn {
     uint8_t at(int x, int y) const { return grey[size_t(y) * size_t(size.w) + size_t(x)]; }
 };
 
-Drawn draw(Scaling mode, Size size, const pc::Frame& frame) {
+Drawn draw(Path path, Scaling mode, Size size, const pc::Frame& frame) {
     std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface(
         SDL_CreateRGBSurfaceWithFormat(0, size.w, size.h, 32, SDL_PIXELFORMAT_ARGB8888), SDL_FreeSurface);
     EXPECT_TRUE(surface) << SDL_GetError();
     SDL_FillRect(surface.get(), nullptr, SDL_MapRGB(surface->format, 90, 90, 90));  // not black: bars must be drawn
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface.get());
-    EXPECT_NE(renderer, nullptr) << SDL_GetError();
-    {
-        host::WindowPicture picture(renderer, mode);
-        picture.upload(frame);
-        picture.draw();
-        SDL_RenderPresent(renderer);
+    if (path == Path::renderer) {
+        SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface.get());
+        EXPECT_NE(renderer, nullptr) << SDL_GetError();
+        {
+            const auto picture = host::renderer_picture(renderer, mode);
+            picture->upload(frame);
+            picture->present();
+        }
+        SDL_DestroyRenderer(renderer);
+    } else {
+        host::PictureScaler scaler(mode);
+        scaler.take(frame);
+        scaler.draw(static_cast<uint32_t*>(surface->pixels), size_t(surface->pitch), size, true);
     }
-    SDL_DestroyRenderer(renderer);
     Drawn d{size, std::vector<uint8_t>(size_t(size.w) * size_t(size.h))};
     for (int y = 0; y < size.h; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
@@ -123,16 +134,18 @@ struct Case {
     Size window;
 };
 
-std::string name_of(const testing::TestParamInfo<Case>& info) {
+std::string name_of(const testing::TestParamInfo<std::tuple<Path, Case>>& info) {
     static const char* kNames[] = {"sharp", "nearest", "smooth", "integer"};
-    return std::string(kNames[int(info.param.mode)]) + "_" + std::to_string(info.param.window.w) + "x" +
-           std::to_string(info.param.window.h);
+    const auto& [path, c] = info.param;
+    return std::string(path == Path::renderer ? "renderer_" : "cpu_") + kNames[int(c.mode)] + "_" +
+           std::to_string(c.window.w) + "x" + std::to_string(c.window.h);
 }
 
-class WindowScaling : public testing::TestWithParam<Case> {};
+class WindowScaling : public testing::TestWithParam<std::tuple<Path, Case>> {};
 
 TEST_P(WindowScaling, KeepsTheModesDefiningProperty) {
-    const auto [mode, window] = GetParam();
+    const auto [path, c] = GetParam();
+    const auto [mode, window] = c;
     const Rect p = host::layout_picture(mode, window, {16384, 16384}).picture;
     for (Axis axis : {Axis::rows, Axis::columns}) {
         const int lines = axis == Axis::rows ? kRows : kColumns;
@@ -140,7 +153,7 @@ TEST_P(WindowScaling, KeepsTheModesDefiningProperty) {
         const double scale = double(shown) / lines;
         std::vector<LitRun> all;
         for (int phase = 0; phase < 3; ++phase) {
-            const Drawn d = draw(mode, window, striped_frame(axis, phase));
+            const Drawn d = draw(path, mode, window, striped_frame(axis, phase));
             ASSERT_TRUE(black_outside(d, p)) << "phase " << phase;
             const std::vector<LitRun> r = runs(d, p, axis);
             ASSERT_EQ(int(r.size()), (lines - phase + 2) / 3) << "picture lines lost or merged, phase " << phase;
@@ -172,12 +185,13 @@ TEST_P(WindowScaling, KeepsTheModesDefiningProperty) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, WindowScaling,
-    testing::Values(Case{Scaling::sharp, {960, 720}}, Case{Scaling::sharp, {1280, 960}},
-                    Case{Scaling::sharp, {1920, 1080}}, Case{Scaling::sharp, {640, 480}},
-                    Case{Scaling::sharp, {1600, 1200}}, Case{Scaling::sharp, {1001, 777}},
-                    Case{Scaling::nearest, {960, 720}}, Case{Scaling::nearest, {1280, 960}},
-                    Case{Scaling::integer, {960, 720}}, Case{Scaling::integer, {1920, 1080}},
-                    Case{Scaling::integer, {1700, 1250}}, Case{Scaling::integer, {2560, 1440}}),
+    testing::Combine(testing::Values(Path::renderer, Path::cpu),
+                     testing::Values(Case{Scaling::sharp, {960, 720}}, Case{Scaling::sharp, {1280, 960}},
+                                     Case{Scaling::sharp, {1920, 1080}}, Case{Scaling::sharp, {640, 480}},
+                                     Case{Scaling::sharp, {1600, 1200}}, Case{Scaling::sharp, {1001, 777}},
+                                     Case{Scaling::nearest, {960, 720}}, Case{Scaling::nearest, {1280, 960}},
+                                     Case{Scaling::integer, {960, 720}}, Case{Scaling::integer, {1920, 1080}},
+                                     Case{Scaling::integer, {1700, 1250}}, Case{Scaling::integer, {2560, 1440}})),
     name_of);
 
 TEST(WindowLayout, FillsTheLargest4by3RectangleOrTheBestWholeMultiple) {

@@ -1,5 +1,5 @@
-// The window front end: the frame scaled to 4:3 by the renderer, the host's
-// own keys (pause, step, screenshot, volume, fullscreen), sound.
+// The window front end: the frame scaled to 4:3 (by a GPU's renderer, or by
+// our own scaler into the window's pixels), the host's own keys (pause, step, screenshot, volume, fullscreen), sound.
 #include "host/front_ends/window.h"
 
 #include <SDL.h>
@@ -125,10 +125,7 @@ public:
     }
 
 private:
-    void redraw() {
-        sdl_.picture->draw();
-        SDL_RenderPresent(sdl_.renderer);
-    }
+    void redraw() { sdl_.picture->present(); }
 
     void wait_paused() {
         SDL_Event e;
@@ -152,15 +149,16 @@ private:
             break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
-            sdl_.picture->targets_lost();
+            sdl_.picture->invalidate();
             if (paused_) redraw();
             break;
         case SDL_WINDOWEVENT:
-            // Paused, the picture is drawn again only when the window needs
-            // it; running, the next frame redraws it anyway.
-            if (paused_ && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
-                redraw();
+            // The next frame draws the whole picture again; paused, it is
+            // drawn at once.
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                sdl_.picture->invalidate();
+                if (paused_) redraw();
+            }
             break;
         default:
             break;
@@ -342,8 +340,18 @@ std::string open_window(Sdl& sdl, const Options& options) {
     sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_TARGETTEXTURE | vsync);
     if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
     if (!sdl.renderer) return SDL_GetError();
+    if (renders_on_cpu(sdl.renderer) && !options.vsync) {
+        // SDL's software renderer would scale the whole window every frame;
+        // our scaler draws only what changed, into the window's own pixels.
+        // (A window surface has no wait for the refresh: --vsync keeps the
+        // renderer, which has.)
+        SDL_DestroyRenderer(sdl.renderer);
+        sdl.renderer = nullptr;
+        sdl.picture = surface_picture(sdl.window, options.scaling);
+        return "";
+    }
     try {
-        sdl.picture = std::make_unique<WindowPicture>(sdl.renderer, options.scaling);
+        sdl.picture = renderer_picture(sdl.renderer, options.scaling);
     } catch (const std::exception& e) {
         return e.what();
     }

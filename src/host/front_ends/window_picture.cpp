@@ -1,9 +1,13 @@
-// The window's picture: the frame uploaded once as colours, scaled by the
-// renderer in the way the chosen mode asks.
+// The window's picture: on a GPU's renderer, the frame uploaded once as
+// colours and scaled by the renderer in the way the chosen mode asks; else
+// scaled on the CPU into the window's surface, the changed lines only.
 #include "host/front_ends/window_picture.h"
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
+#include "host/front_ends/picture_scaler.h"
 #include "host/outputs/dac_colours.h"
 
 namespace host {
@@ -24,9 +28,31 @@ SDL_Texture* make_texture(SDL_Renderer* renderer, int access, Size size, SDL_Sca
 
 SDL_Rect sdl_rect(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
 
-}  // namespace
+class RendererPicture final : public WindowPicture {
+public:
+    RendererPicture(SDL_Renderer* renderer, Scaling mode);
+    ~RendererPicture() override;
+    RendererPicture(const RendererPicture&) = delete;
+    RendererPicture& operator=(const RendererPicture&) = delete;
 
-WindowPicture::WindowPicture(SDL_Renderer* renderer, Scaling mode) : renderer_(renderer), mode_(mode) {
+    void upload(const pc::Frame& frame) override;
+    void present() override;
+    void invalidate() override { magnified_stale_ = true; }
+
+private:
+    void prepare_magnified(Size size);
+
+    SDL_Renderer* renderer_;
+    Scaling mode_;
+    Size max_texture_;
+    SDL_Texture* picture_ = nullptr;
+    SDL_Texture* magnified_ = nullptr;  // sharp: the whole-multiple picture
+    Size magnified_size_;
+    bool magnified_stale_ = true;  // a frame came since it was made
+};
+
+
+RendererPicture::RendererPicture(SDL_Renderer* renderer, Scaling mode) : renderer_(renderer), mode_(mode) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_, &info);
     // 0 means the renderer names no limit.
@@ -36,12 +62,12 @@ WindowPicture::WindowPicture(SDL_Renderer* renderer, Scaling mode) : renderer_(r
                             mode_ == Scaling::smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
 }
 
-WindowPicture::~WindowPicture() {
+RendererPicture::~RendererPicture() {
     if (magnified_) SDL_DestroyTexture(magnified_);
     if (picture_) SDL_DestroyTexture(picture_);
 }
 
-void WindowPicture::upload(const pc::Frame& frame) {
+void RendererPicture::upload(const pc::Frame& frame) {
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(picture_, nullptr, &pixels, &pitch) != 0) return;
@@ -50,7 +76,7 @@ void WindowPicture::upload(const pc::Frame& frame) {
     magnified_stale_ = true;
 }
 
-void WindowPicture::prepare_magnified(Size size) {
+void RendererPicture::prepare_magnified(Size size) {
     if (magnified_ && magnified_size_ == size) return;
     if (magnified_) SDL_DestroyTexture(magnified_);
     magnified_ = nullptr;
@@ -59,7 +85,7 @@ void WindowPicture::prepare_magnified(Size size) {
     magnified_stale_ = true;
 }
 
-void WindowPicture::draw() {
+void RendererPicture::present() {
     Size out;
     SDL_GetRendererOutputSize(renderer_, &out.w, &out.h);
     const PictureLayout layout = layout_picture(mode_, out, max_texture_);
@@ -89,6 +115,84 @@ void WindowPicture::draw() {
     }
     const SDL_Rect dst = sdl_rect(p);
     SDL_RenderCopy(renderer_, source, nullptr, &dst);
+    SDL_RenderPresent(renderer_);
+}
+
+// The window's own pixels, drawn by the CPU. Where the surface's pixels are
+// not 32-bit X R G B, the picture is drawn into a surface of its own and
+// copied over (SDL converts), the changed rows only.
+class SurfacePicture final : public WindowPicture {
+public:
+    SurfacePicture(SDL_Window* window, Scaling mode) : window_(window), scaler_(mode) {}
+    ~SurfacePicture() override {
+        if (canvas_) SDL_FreeSurface(canvas_);
+    }
+    SurfacePicture(const SurfacePicture&) = delete;
+    SurfacePicture& operator=(const SurfacePicture&) = delete;
+
+    void upload(const pc::Frame& frame) override { scaler_.take(frame); }
+    void invalidate() override { everything_ = true; }
+
+    void present() override {
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (!surface) return;
+        if (surface != surface_) {
+            surface_ = surface;
+            everything_ = true;
+        }
+        SDL_Surface* target = takes_our_pixels(surface) ? surface : canvas(surface);
+        if (!target) return;
+        if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+        const std::vector<Rect> drawn = scaler_.draw(static_cast<uint32_t*>(target->pixels), size_t(target->pitch),
+                                                     {target->w, target->h}, everything_);
+        if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+        everything_ = false;
+        if (drawn.empty()) return;
+        rects_.clear();
+        for (const Rect& r : drawn) {
+            SDL_Rect from = sdl_rect(r), to = from;
+            if (target != surface) SDL_BlitSurface(target, &from, surface, &to);
+            rects_.push_back(from);
+        }
+        SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
+    }
+
+private:
+    static bool takes_our_pixels(const SDL_Surface* s) {
+        return s->format->format == SDL_PIXELFORMAT_RGB888 || s->format->format == kFormat;
+    }
+
+    // A surface of the window's size in our format (made again for a new size).
+    SDL_Surface* canvas(const SDL_Surface* surface) {
+        if (canvas_ && canvas_->w == surface->w && canvas_->h == surface->h) return canvas_;
+        if (canvas_) SDL_FreeSurface(canvas_);
+        canvas_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, kFormat);
+        if (canvas_) SDL_SetSurfaceBlendMode(canvas_, SDL_BLENDMODE_NONE);
+        everything_ = true;
+        return canvas_;
+    }
+
+    SDL_Window* window_;
+    PictureScaler scaler_;
+    SDL_Surface* surface_ = nullptr;  // the window's, when last drawn
+    SDL_Surface* canvas_ = nullptr;
+    bool everything_ = true;
+    std::vector<SDL_Rect> rects_;
+};
+
+}  // namespace
+
+std::unique_ptr<WindowPicture> renderer_picture(SDL_Renderer* renderer, Scaling mode) {
+    return std::make_unique<RendererPicture>(renderer, mode);
+}
+
+std::unique_ptr<WindowPicture> surface_picture(SDL_Window* window, Scaling mode) {
+    return std::make_unique<SurfacePicture>(window, mode);
+}
+
+bool renders_on_cpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 }  // namespace host

@@ -1,8 +1,14 @@
-// Puts scanned-out frames on an SDL renderer: one upload of the frame as
-// colours per new frame, every scaling step done by the renderer.
+// Puts scanned-out frames in the window, in one of two ways:
+//   on a renderer that scales on a GPU: one upload of the frame as colours
+//     per new frame, every scaling step done by the renderer;
+//   without one (SDL's software renderer would scale on the CPU): the frame
+//     scaled by PictureScaler straight into the window's surface, only the
+//     lines that changed, and only those handed to the display.
 #pragma once
 
 #include <SDL.h>
+
+#include <memory>
 
 #include "host/cli/cli.h"
 #include "host/front_ends/window_scaling.h"
@@ -12,30 +18,24 @@ namespace host {
 
 class WindowPicture {
 public:
-    // Throws std::runtime_error when the renderer cannot make its textures.
-    WindowPicture(SDL_Renderer* renderer, Scaling mode);
-    ~WindowPicture();
-    WindowPicture(const WindowPicture&) = delete;
-    WindowPicture& operator=(const WindowPicture&) = delete;
+    virtual ~WindowPicture() = default;
 
-    // Turns the frame's indices into colours in the picture texture.
-    void upload(const pc::Frame& frame);
-    // Draws the last uploaded frame to fit the renderer's output (without
-    // presenting it).
-    void draw();
-    // The renderer lost what its target textures held (SDL_RENDER_TARGETS_RESET).
-    void targets_lost() { magnified_stale_ = true; }
-
-private:
-    void prepare_magnified(Size size);
-
-    SDL_Renderer* renderer_;
-    Scaling mode_;
-    Size max_texture_;
-    SDL_Texture* picture_ = nullptr;
-    SDL_Texture* magnified_ = nullptr;  // sharp: the whole-multiple picture
-    Size magnified_size_;
-    bool magnified_stale_ = true;  // a frame came since it was made
+    // A new frame to show.
+    virtual void upload(const pc::Frame& frame) = 0;
+    // Draws the last frame uploaded to fit the window, and shows it.
+    virtual void present() = 0;
+    // What the window showed is gone (it was exposed or resized, or the
+    // renderer lost its target textures): the next present draws it all.
+    virtual void invalidate() = 0;
 };
+
+// On `renderer`. Throws std::runtime_error when it cannot make its textures.
+std::unique_ptr<WindowPicture> renderer_picture(SDL_Renderer* renderer, Scaling mode);
+
+// Into the surface of `window`, which then has no renderer.
+std::unique_ptr<WindowPicture> surface_picture(SDL_Window* window, Scaling mode);
+
+// Whether `renderer` does its drawing on the CPU.
+bool renders_on_cpu(SDL_Renderer* renderer);
 
 }  // namespace host

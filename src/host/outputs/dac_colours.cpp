@@ -23,6 +23,10 @@ void map_frame(const pc::Frame& frame, uint8_t* out, size_t pitch, Pack pack) {
     }
 }
 
+uint32_t pack_argb32(const uint8_t* rgb) {
+    return 0xFF000000u | uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
+}
+
 struct Rgb24 {
     uint8_t bytes[3];
 };
@@ -39,10 +43,15 @@ void frame_to_rgb24(const pc::Frame& frame, uint8_t* out, size_t pitch) {
     map_frame<Rgb24>(frame, out, pitch, [](const uint8_t* c) { return Rgb24{{c[0], c[1], c[2]}}; });
 }
 
+std::array<uint32_t, 256> argb32_palette(const std::array<uint8_t, 768>& dac) {
+    const std::array<uint8_t, 768> rgb = widened_palette(dac);
+    std::array<uint32_t, 256> colours{};
+    for (size_t i = 0; i < colours.size(); ++i) colours[i] = pack_argb32(&rgb[i * 3]);
+    return colours;
+}
+
 void frame_to_argb32(const pc::Frame& frame, uint8_t* out, size_t pitch) {
-    map_frame<uint32_t>(frame, out, pitch, [](const uint8_t* c) {
-        return 0xFF000000u | uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
-    });
+    map_frame<uint32_t>(frame, out, pitch, pack_argb32);
 }
 
 }  // namespace host

@@ -19,6 +19,9 @@ constexpr uint8_t widen_dac_value(uint8_t v) { return uint8_t((v << 2) | (v >> 4
 // ignored, as the hardware's 6-bit DAC ignores them).
 std::array<uint8_t, 768> widened_palette(const std::array<uint8_t, 768>& dac);
 
+// Each index's colour as A << 24 | R << 16 | G << 8 | B with A = FFh.
+std::array<uint32_t, 256> argb32_palette(const std::array<uint8_t, 768>& dac);
+
 // The frame's pixels as R, G, B bytes, row after row (`pitch` bytes apart).
 void frame_to_rgb24(const pc::Frame& frame, uint8_t* out, size_t pitch);
 

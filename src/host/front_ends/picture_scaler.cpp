@@ -1,0 +1,268 @@
+// The window's picture scaled on the CPU, drawing only the lines that changed.
+#include "host/front_ends/picture_scaler.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/outputs/dac_colours.h"
+
+namespace host {
+
+namespace {
+
+constexpr int kColumns = pc::Frame::kWidth;
+constexpr int kRows = pc::Frame::kHeight;
+constexpr uint32_t kBlack = 0xFF000000u;
+constexpr uint32_t kWhole = 256;  // a tap's weight when it takes all of `b`
+
+// x * (256 - w) + y * w, in 256ths, for each 8-bit component at once: red
+// and blue share one multiply, green has its own, none spills into another.
+inline uint32_t blend(uint32_t x, uint32_t y, uint32_t w) {
+    const uint32_t v = kWhole - w;
+    const uint32_t rb = (((x & 0xFF00FFu) * v + (y & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
+    const uint32_t g = (((x & 0x00FF00u) * v + (y & 0x00FF00u) * w) >> 8) & 0x00FF00u;
+    return kBlack | rb | g;
+}
+
+// A row of `a` blended with a row of `b`, two pixels at a time as eight
+// 16-bit lanes where the compiler has vectors for them (GCC's and clang's
+// vector types; elsewhere the lanes are done one by one). Alpha stays FFh:
+// FFh * (256 - w) + FFh * w is FFh in 256ths.
+using Bytes8 = uint8_t __attribute__((vector_size(8)));
+using Lanes8 = uint16_t __attribute__((vector_size(16)));
+using Pixels4 = uint32_t __attribute__((vector_size(16)));
+
+void blend_rows(uint32_t* out, const uint32_t* a, const uint32_t* b, size_t n, uint32_t w) {
+    const uint16_t v = uint16_t(kWhole - w), wb = uint16_t(w);
+    size_t x = 0;
+    for (; x + 2 <= n; x += 2) {
+        Bytes8 pa, pb;
+        std::memcpy(&pa, a + x, sizeof pa);
+        std::memcpy(&pb, b + x, sizeof pb);
+        const Lanes8 mixed = (__builtin_convertvector(pa, Lanes8) * v + __builtin_convertvector(pb, Lanes8) * wb) >> 8;
+        const Bytes8 c = __builtin_convertvector(mixed, Bytes8);
+        std::memcpy(out + x, &c, sizeof c);
+    }
+    for (; x < n; ++x) out[x] = blend(a[x], b[x], w);
+}
+
+// Columns `first` to `last` of `line`, each repeated `k` times into `out` (whose column
+// k * c is picture column c). Each column is written as whole vectors of
+// four of its colour from its first output column on; what runs over into
+// the next column's is written again by that column, so only the last one
+// is done pixel by pixel.
+void repeat_across(uint32_t* out, const uint32_t* line, int first, int last, int k) {
+    const int stores = (k + 3) / 4;
+    int c = first;
+    for (; c <= last && k * c + 4 * stores <= k * (last + 1); ++c) {
+        Pixels4 v = {line[c], line[c], line[c], line[c]};
+        for (int j = 0; j < stores; ++j) std::memcpy(out + k * c + 4 * j, &v, sizeof v);
+    }
+    for (; c <= last; ++c) std::fill_n(out + k * c, k, line[c]);
+}
+
+// Which indices one line of `columns` pixels uses.
+PictureScaler::Uses used_indices(const uint8_t* line) {
+    // One byte each first: setting bits of a word in memory one pixel after
+    // another would wait on each other.
+    std::array<uint8_t, 256> seen{};
+    for (int x = 0; x < kColumns; ++x) seen[line[x]] = 1;
+    PictureScaler::Uses uses;
+    for (size_t i = 0; i < seen.size(); ++i) uses.bits[i / 64] |= uint64_t(seen[i]) << (i % 64);
+    uses.known = true;
+    return uses;
+}
+
+uint32_t* row_at(uint32_t* pixels, size_t pitch, int y) {
+    return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) + size_t(y) * pitch);
+}
+
+// Black over `r`, as far as it lies in `size`.
+void fill(uint32_t* pixels, size_t pitch, Size size, const Rect& r) {
+    const int left = std::max(r.x, 0), right = std::min(r.x + r.w, size.w);
+    if (left >= right) return;
+    for (int y = std::max(r.y, 0); y < std::min(r.y + r.h, size.h); ++y)
+        std::fill_n(row_at(pixels, pitch, y) + left, right - left, kBlack);
+}
+
+}  // namespace
+
+PictureScaler::PictureScaler(Scaling mode)
+    : mode_(mode),
+      indices_(size_t(kColumns) * kRows, 0),
+      colours_(size_t(kColumns) * kRows, kBlack),
+      uses_(kRows),
+      changed_(kRows, Span{0, kColumns - 1}) {
+    palette_.fill(kBlack);
+}
+
+void PictureScaler::Span::add(const Span& s) {
+    if (s.empty()) return;
+    if (empty()) {
+        *this = s;
+        return;
+    }
+    first = std::min(first, s.first);
+    last = std::max(last, s.last);
+}
+
+std::vector<PictureScaler::Tap> PictureScaler::taps(int lines, int shown, int magnify, bool linear) {
+    std::vector<Tap> out(size_t(std::max(shown, 0)));
+    const int64_t magnified = int64_t(lines) * magnify;
+    for (int i = 0; i < shown; ++i) {
+        Tap& t = out[size_t(i)];
+        if (!linear) {
+            // The line under the output line's centre.
+            t.a = t.b = uint16_t((int64_t(2 * i + 1) * lines) / (2 * int64_t(shown)));
+            continue;
+        }
+        // The output line's centre on the magnified lines, in 256ths, less
+        // half a line: the filter's position between two line centres.
+        int64_t at = int64_t(2 * i + 1) * magnified * kWhole / (2 * int64_t(shown)) - kWhole / 2;
+        at = std::clamp<int64_t>(at, 0, (magnified - 1) * kWhole);
+        const int64_t first = at / kWhole;
+        const int64_t second = std::min(first + 1, magnified - 1);
+        t.a = uint16_t(first / magnify);
+        t.b = uint16_t(second / magnify);
+        t.weight = t.a == t.b ? 0 : uint16_t(at % kWhole);
+    }
+    return out;
+}
+
+void PictureScaler::take(const pc::Frame& frame) {
+    const std::array<uint32_t, 256> palette = argb32_palette(frame.dac);
+    std::array<uint64_t, 4> recoloured{};
+    for (size_t i = 0; i < palette.size(); ++i)
+        if (palette[i] != palette_[i]) recoloured[i / 64] |= uint64_t(1) << (i % 64);
+    palette_ = palette;
+    std::array<uint32_t, kColumns> now;
+    for (int y = 0; y < kRows; ++y) {
+        const size_t at = size_t(y) * kColumns;
+        const uint8_t* in = frame.pixels.data() + at;
+        uint8_t* indices = indices_.data() + at;
+        Uses& uses = uses_[size_t(y)];
+        if (std::memcmp(in, indices, kColumns) == 0) {
+            // A line that keeps its indices learns which it uses, once.
+            if (!uses.known) uses = used_indices(in);
+            if (!((uses.bits[0] & recoloured[0]) | (uses.bits[1] & recoloured[1]) |
+                  (uses.bits[2] & recoloured[2]) | (uses.bits[3] & recoloured[3])))
+                continue;
+        } else {
+            std::memcpy(indices, in, kColumns);
+            uses.known = false;
+        }
+        for (int x = 0; x < kColumns; ++x) now[size_t(x)] = palette[in[x]];
+        uint32_t* row = colours_.data() + at;
+        int first = 0, last = kColumns - 1;
+        while (first < kColumns && now[size_t(first)] == row[first]) ++first;
+        if (first == kColumns) continue;
+        while (now[size_t(last)] == row[last]) --last;
+        std::memcpy(row + first, now.data() + first, size_t(last - first + 1) * sizeof(uint32_t));
+        changed_[size_t(y)].add({first, last});
+    }
+}
+
+void PictureScaler::lay_out(Size size) {
+    size_ = size;
+    // Nothing is a texture here, so the magnified picture has no limit but
+    // its size.
+    layout_ = layout_picture(mode_, size, {1 << 15, 1 << 15});
+    const Rect& p = layout_.picture;
+    const bool linear = layout_.smooth_to_picture;
+    const int magnify_x = layout_.magnified.w > 0 ? layout_.magnified.w / kColumns : 1;
+    const int magnify_y = layout_.magnified.h > 0 ? layout_.magnified.h / kRows : 1;
+    across_ = taps(kColumns, p.w, magnify_x, linear);
+    down_ = taps(kRows, p.h, magnify_y, linear);
+    across_is_nearest_ = std::all_of(across_.begin(), across_.end(), [](const Tap& t) { return t.weight == 0; });
+    nearest_across_.resize(across_.size());
+    for (size_t x = 0; x < across_.size(); ++x) nearest_across_[x] = across_[x].a;
+    // A picture larger than the window (whole multiples that do not fit) is
+    // cut at the window's edges.
+    visible_ = {std::max(0, -p.x), std::max(0, -p.y), std::min(p.w, size.w - p.x), std::min(p.h, size.h - p.y)};
+    const bool whole = visible_.x == 0 && visible_.y == 0 && visible_.w == p.w && visible_.h == p.h;
+    repeat_ = whole && across_is_nearest_ && p.w % kColumns == 0 ? p.w / kColumns : 0;
+    // The taps run left to right and each takes from one or two neighbouring
+    // columns: picture column c reaches from the first output column whose
+    // second column is at or after c to the last whose first is at or
+    // before c.
+    first_output_.resize(kColumns);
+    last_output_.resize(kColumns);
+    for (int c = 0; c < kColumns; ++c) {
+        const auto first = std::partition_point(across_.begin(), across_.end(), [&](const Tap& t) { return t.b < c; });
+        const auto end = std::partition_point(first, across_.end(), [&](const Tap& t) { return t.a <= c; });
+        first_output_[size_t(c)] = int(first - across_.begin());
+        last_output_[size_t(c)] = int(end - across_.begin()) - 1;
+    }
+}
+
+PictureScaler::Span PictureScaler::output_columns(const Span& s) const {
+    if (s.empty()) return {};
+    return {first_output_[size_t(s.first)], last_output_[size_t(s.last)]};
+}
+
+std::vector<Rect> PictureScaler::draw(uint32_t* pixels, size_t pitch, Size size, bool everything) {
+    if (size.w <= 0 || size.h <= 0) return {};
+    if (size != size_) {
+        lay_out(size);
+        everything = true;
+    }
+    const Rect& p = layout_.picture;
+    if (everything) {
+        // Only the bars beside the picture; the picture's rows come below.
+        fill(pixels, pitch, size, {0, 0, size.w, p.y});
+        fill(pixels, pitch, size, {0, p.y + p.h, size.w, size.h - p.y - p.h});
+        fill(pixels, pitch, size, {0, p.y, p.x, p.h});
+        fill(pixels, pitch, size, {p.x + p.w, p.y, size.w - p.x - p.w, p.h});
+        std::fill(changed_.begin(), changed_.end(), Span{0, kColumns - 1});
+    }
+    std::vector<Rect> drawn;
+    std::array<uint32_t, kColumns> blended;
+    for (int i = visible_.y; i < visible_.h; ++i) {
+        const Tap& down = down_[size_t(i)];
+        Span changed = changed_[down.a];
+        changed.add(changed_[down.b]);
+        Span columns = output_columns(changed);
+        columns.first = std::max(columns.first, visible_.x);
+        columns.last = std::min(columns.last, visible_.w - 1);
+        if (columns.empty()) continue;
+        // Down first, on the picture's own columns (a blend of two lines
+        // where the row takes from two), then across to the output's.
+        const uint32_t* line = colours_.data() + size_t(down.a) * kColumns;
+        if (down.weight != 0) {
+            // One column more on each side: an output column at the edge
+            // of the change may take from its neighbour.
+            const int first = std::max(changed.first - 1, 0), last = std::min(changed.last + 1, kColumns - 1);
+            blend_rows(blended.data() + first, line + first, colours_.data() + size_t(down.b) * kColumns + first,
+                       size_t(last - first + 1), down.weight);
+            line = blended.data();
+        }
+        uint32_t* out = row_at(pixels, pitch, p.y + i) + p.x;
+        if (repeat_ > 0) {
+            repeat_across(out, line, changed.first, changed.last, repeat_);
+        } else if (across_is_nearest_) {
+            for (int x = columns.first; x <= columns.last; ++x) out[x] = line[nearest_across_[size_t(x)]];
+        } else {
+            for (int x = columns.first; x <= columns.last; ++x) {
+                const Tap& t = across_[size_t(x)];
+                out[x] = t.weight == 0 ? line[t.a] : blend(line[t.a], line[t.b], t.weight);
+            }
+        }
+        // Rows drawn one under another make one rectangle, as wide as all
+        // of them.
+        const Rect row{p.x + columns.first, p.y + i, columns.last - columns.first + 1, 1};
+        if (!drawn.empty() && drawn.back().y + drawn.back().h == row.y) {
+            Rect& r = drawn.back();
+            const int right = std::max(r.x + r.w, row.x + row.w);
+            r.x = std::min(r.x, row.x);
+            r.w = right - r.x;
+            ++r.h;
+        } else {
+            drawn.push_back(row);
+        }
+    }
+    std::fill(changed_.begin(), changed_.end(), Span{});
+    if (everything) return {{0, 0, size.w, size.h}};
+    return drawn;
+}
+
+}  // namespace host
