@@ -62,8 +62,9 @@ void Machine::advance_to(dots t) {
 }
 
 dots Machine::next_device_work() const {
-    // The beam's work at dot s is done by a step that goes past s.
-    dots next = std::min(next_tick_time_, vga.next_beam_event() + 1);
+    // The beam's work at dot s is done by a step that goes past s, or by a
+    // read of one of its ports at s.
+    dots next = std::min(next_tick_time_, vga.next_beam_event());
     if (adlib_) next = std::min(next, adlib_->next_sample_due());
     return next;
 }

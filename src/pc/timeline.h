@@ -27,6 +27,9 @@ public:
         now_ = t > now_ ? t : now_;
         return true;
     }
+    // A device's work came earlier than the machine was told: the next wait
+    // goes the full way.
+    void work_moved_earlier() { quiet_until_ = 0; }
 
 protected:
     ~Timeline() = default;
@@ -35,8 +38,9 @@ protected:
     virtual void catch_up(dots t) = 0;
 
     dots now_ = 0;
-    // No device has work at a dot before this one, and no interrupt waits to
-    // be taken: a move that stays below it changes nothing but the clock.
+    // No device has work at a dot before this one, nor at a dot a move below
+    // it ends at, and no interrupt waits to be taken: such a move changes
+    // nothing but the clock.
     dots quiet_until_ = 0;
 };
 

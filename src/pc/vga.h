@@ -186,11 +186,11 @@ private:
     Timeline* time_ = nullptr;
     // The last one looked up; at first the shown part of line 0 of frame 1.
     mutable StatusSpan status_span_{0, kActiveDotsPerLine, 0, 0};
-    // The poll of 3DAh (see timeline.h's StatusPoll): the value the last read
-    // found, and the dot until which the status keeps it (0: it was not the
-    // status, the colour ports being off).
-    uint8_t status_last_ = 0xFF;
-    dots status_holds_until_ = 0;
+    // The poll of 3DAh (see timeline.h's StatusPoll): whether the last read
+    // found the status (and not FFh, the colour ports being off), and the
+    // span it found.
+    bool poll_found_status_ = false;
+    StatusSpan poll_span_{0, 0, 0, 0};
 
     // Scan-out state.
     dots next_event_ = 0;  // the start of the first line with work not yet done

@@ -88,6 +88,7 @@ namespace {
 // blank after the last one reaching down to the retrace, the retrace
 // (lines 412-413), the blank after it.
 struct StatusStep {
+    uint32_t end;     // dots from the frame's start
     uint16_t length;  // dots
     uint8_t value;
 };
@@ -100,23 +101,20 @@ constexpr std::array<StatusStep, kStatusSpans> status_steps() {
     constexpr uint16_t kShown = kActiveDotsPerLine, kBlank = kDotsPerLine - kActiveDotsPerLine;
     std::array<StatusStep, kStatusSpans> s{};
     for (uint32_t line = 0; line < kActiveLines; ++line) {
-        s[2 * line] = {kShown, 0};
-        s[2 * line + 1] = {kBlank, kStatusDisplayDisabled};
+        s[2 * line] = {0, kShown, 0};
+        s[2 * line + 1] = {0, kBlank, kStatusDisplayDisabled};
     }
     s[kLastShownBlank].length = uint16_t(kBlank + (kRetraceStartLine - kActiveLines) * kDotsPerLine);
-    s[kRetraceSpan] = {uint16_t((kRetraceEndLine - kRetraceStartLine) * kDotsPerLine),
+    s[kRetraceSpan] = {0, uint16_t((kRetraceEndLine - kRetraceStartLine) * kDotsPerLine),
                        uint8_t(kStatusDisplayDisabled | kStatusVerticalRetrace)};
-    s[kAfterRetraceSpan] = {uint16_t((kLinesPerFrame - kRetraceEndLine) * kDotsPerLine), kStatusDisplayDisabled};
+    s[kAfterRetraceSpan] = {0, uint16_t((kLinesPerFrame - kRetraceEndLine) * kDotsPerLine), kStatusDisplayDisabled};
+    uint32_t end = 0;
+    for (StatusStep& step : s) step.end = end += step.length;
     return s;
 }
 constexpr std::array<StatusStep, kStatusSpans> kStatusSteps = status_steps();
-
-constexpr dots frame_dots(const std::array<StatusStep, kStatusSpans>& steps) {
-    dots d = 0;
-    for (const StatusStep& s : steps) d += s.length;
-    return d;
-}
-static_assert(frame_dots(kStatusSteps) == kDotsPerFrame);
+static_assert(kStatusSteps[kAfterRetraceSpan].end == kDotsPerFrame);
+static_assert(kStatusSteps[kRetraceSpan].end == kRetraceEndLine * kDotsPerLine);
 
 }  // namespace
 
@@ -153,9 +151,7 @@ const Vga::StatusSpan& Vga::find_status_span(dots t) const {
         index = kRetraceSpan;
     else
         index = kAfterRetraceSpan;
-    dots until = frame_start;
-    for (uint32_t i = 0; i <= index; ++i) until += kStatusSteps[i].length;
-    status_span_ = {t, until, kStatusSteps[index].value, index};
+    status_span_ = {t, frame_start + kStatusSteps[index].end, kStatusSteps[index].value, index};
     return status_span_;
 }
 
@@ -176,40 +172,34 @@ void Vga::attach_status_port(Ports& ports) {
 // the previous one found lets the clock run to the next change first.
 inline uint8_t Vga::poll_input_status1() {
     // As a program waits on the port: the last read found the status that
-    // holds until the span ends, so the clock runs to that end; nothing but
-    // the clock has work on the way, the beam none at that dot, and the read
-    // finds the next span.
+    // holds until its span ends, so the clock runs to that end, where the
+    // read finds the next span. On the way nothing but the clock has work
+    // (the beam none at that dot either).
     Timeline& time = *time_;
-    const dots t = status_holds_until_;
-    if (time.now() < t && t == status_span_.until && t < next_event_ && colour_ports_enabled() &&
-        time.move_quietly(t)) {
+    const dots t = poll_span_.until;
+    if (poll_found_status_ && time.now() < t && colour_ports_enabled() && time.move_quietly(t)) {
         attr_flipflop_data_ = false;
-        step_status_span();
-        status_last_ = status_span_.value;
-        status_holds_until_ = status_span_.until;
-        return status_last_;
+        const uint16_t next = poll_span_.index + 1u == kStatusSpans ? 0 : uint16_t(poll_span_.index + 1);
+        poll_span_ = {t, t + kStatusSteps[next].length, kStatusSteps[next].value, next};
+        return poll_span_.value;
     }
     return poll_input_status1_in_full();
 }
 
 uint8_t Vga::poll_input_status1_in_full() {
     Timeline& time = *time_;
-    if (time.now() < status_holds_until_)
-        time.wait_until(status_holds_until_);
-    else if (input_status1(time.now()) == status_last_)
+    const uint8_t last = poll_found_status_ ? poll_span_.value : kNoDevice;
+    if (poll_found_status_ && time.now() < poll_span_.until)
+        time.wait_until(poll_span_.until);
+    else if (input_status1(time.now()) == last)
         time.wait_until(next_status_change(time.now()));
     const dots now = time.now();
     advance(now, now + 1);  // the beam's work at `now` first
-    if (!colour_ports_enabled()) {
-        status_last_ = kNoDevice;
-        status_holds_until_ = 0;
-        return kNoDevice;
-    }
+    poll_found_status_ = colour_ports_enabled();
+    if (!poll_found_status_) return kNoDevice;
     attr_flipflop_data_ = false;
-    const StatusSpan& s = status_span(now);
-    status_last_ = s.value;
-    status_holds_until_ = s.until;
-    return s.value;
+    poll_span_ = status_span(now);
+    return poll_span_.value;
 }
 
 // ------------------------------------------------------------------ beam
@@ -226,7 +216,10 @@ void Vga::scan_out(dots from, dots to) {
 
 void Vga::set_pictures_seen(bool seen) {
     const dots in_frame = next_event_ % kDotsPerFrame;
-    if (seen && !pictures_seen_ && in_frame == dots(kActiveLines) * kDotsPerLine) next_event_ -= in_frame;
+    if (seen && !pictures_seen_ && in_frame == dots(kActiveLines) * kDotsPerLine) {
+        next_event_ -= in_frame;
+        if (time_) time_->work_moved_earlier();
+    }
     pictures_seen_ = seen;
 }
 
