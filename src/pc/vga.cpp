@@ -27,13 +27,30 @@ Vga::Vga() { set_mode(0x03); }
 
 // ------------------------------------------------------------------ ports
 
+template <void (Vga::*Write)(uint8_t)>
+void Vga::decode_write(Ports& ports, uint16_t port) {
+    ports.register_write(port, port, *this, [](Vga& v, uint16_t, uint8_t value) { (v.*Write)(value); });
+}
+
 void Vga::attach(Ports& ports, Timeline& time) {
     time_ = &time;
-    for (auto [first, last] : {std::pair{kFirstPort, kLastPort}, std::pair{kCrtcIndexPort, kCrtcDataPort}}) {
+    for (auto [first, last] : {std::pair{kFirstPort, kLastPort}, std::pair{kCrtcIndexPort, kCrtcDataPort}})
         ports.register_read(first, last, *this, [](Vga& v, uint16_t port) { return v.in8(port, v.time_->now()); });
-        ports.register_write(first, last, *this, [](Vga& v, uint16_t port, uint8_t value) { v.out8(port, value); });
-    }
     attach_status_port(ports);
+    // Each port its own handler, as out8 below sends them (a port of the
+    // range that is not there takes writes as nobody).
+    decode_write<&Vga::write_attribute>(ports, kAttributePort);
+    decode_write<&Vga::write_misc_output>(ports, kMiscWritePort);
+    decode_write<&Vga::write_sequencer_index>(ports, kSequencerIndexPort);
+    decode_write<&Vga::write_sequencer_data>(ports, kSequencerDataPort);
+    decode_write<&Vga::write_dac_mask>(ports, kDacMaskPort);
+    decode_write<&Vga::write_dac_read_index>(ports, kDacReadIndexPort);
+    decode_write<&Vga::write_dac_write_index>(ports, kDacWriteIndexPort);
+    decode_write<&Vga::write_dac_data>(ports, kDacDataPort);
+    decode_write<&Vga::write_graphics_index>(ports, kGraphicsIndexPort);
+    decode_write<&Vga::write_graphics_data>(ports, kGraphicsDataPort);
+    decode_write<&Vga::write_crtc_index>(ports, kCrtcIndexPort);
+    decode_write<&Vga::write_crtc_data>(ports, kCrtcDataPort);
 }
 
 uint8_t Vga::in8(uint16_t port, dots now) {
@@ -57,7 +74,7 @@ uint8_t Vga::in8(uint16_t port, dots now) {
     case kDacReadIndexPort:
         return dac_state_;
     case kDacWriteIndexPort:
-        return uint8_t(dac_write_ / 3);
+        return dac_write_entry_;
     case kDacDataPort:
         return read_dac_data();
     case kMiscReadPort:
@@ -80,48 +97,58 @@ uint8_t Vga::in8(uint16_t port, dots now) {
 
 void Vga::out8(uint16_t port, uint8_t value) {
     switch (port) {
-    case kAttributePort:
-        write_attribute(value);
-        break;
-    case kMiscWritePort:
-        misc_output_ = value;
-        break;
-    case kSequencerIndexPort:
-        seq_index_ = value & kSequencerIndexBits;
-        break;
-    case kSequencerDataPort:
-        if (seq_index_ < kSequencerRegisters) seq_[seq_index_] = value;
-        break;
-    case kDacMaskPort:
-        dac_mask_ = value;
-        pixel_map_dirty_ = true;
-        break;
-    case kDacReadIndexPort:
-        dac_read_ = uint16_t(value * 3);
-        dac_state_ = kDacStateReading;
-        break;
-    case kDacWriteIndexPort:
-        dac_write_ = uint16_t(value * 3);
-        dac_state_ = kDacStateWriting;
-        break;
-    case kDacDataPort:
-        write_dac_data(value);
-        break;
-    case kGraphicsIndexPort:
-        gc_index_ = value & kGraphicsIndexBits;
-        break;
-    case kGraphicsDataPort:
-        if (gc_index_ < kGraphicsRegisters) gc_[gc_index_] = value;
-        break;
-    case kCrtcIndexPort:
-        if (colour_ports_enabled()) crtc_index_ = value & kCrtcIndexBits;
-        break;
-    case kCrtcDataPort:
-        if (colour_ports_enabled()) write_crtc(crtc_index_, value);
-        break;
-    default:
-        break;  // 3DAh write is Feature Control: nothing behind it
+    case kAttributePort: write_attribute(value); break;
+    case kMiscWritePort: write_misc_output(value); break;
+    case kSequencerIndexPort: write_sequencer_index(value); break;
+    case kSequencerDataPort: write_sequencer_data(value); break;
+    case kDacMaskPort: write_dac_mask(value); break;
+    case kDacReadIndexPort: write_dac_read_index(value); break;
+    case kDacWriteIndexPort: write_dac_write_index(value); break;
+    case kDacDataPort: write_dac_data(value); break;
+    case kGraphicsIndexPort: write_graphics_index(value); break;
+    case kGraphicsDataPort: write_graphics_data(value); break;
+    case kCrtcIndexPort: write_crtc_index(value); break;
+    case kCrtcDataPort: write_crtc_data(value); break;
+    default: break;  // 3DAh write is Feature Control: nothing behind it
     }
+}
+
+void Vga::write_sequencer_data(uint8_t value) {
+    if (seq_index_ >= kSequencerRegisters) return;
+    seq_[seq_index_] = value;
+    if (seq_index_ == kMemoryMode) update_cpu_view();
+}
+
+void Vga::write_dac_mask(uint8_t value) {
+    dac_mask_ = value;
+    pixel_map_dirty_ = true;
+}
+
+void Vga::write_dac_read_index(uint8_t value) {
+    dac_read_ = uint16_t(value * 3);
+    dac_state_ = kDacStateReading;
+}
+
+void Vga::write_dac_write_index(uint8_t value) {
+    dac_write_entry_ = value;
+    dac_write_component_ = 0;
+    dac_state_ = kDacStateWriting;
+}
+
+void Vga::write_graphics_data(uint8_t value) {
+    if (gc_index_ >= kGraphicsRegisters) return;
+    gc_[gc_index_] = value;
+    constexpr uint16_t kWriteRegisters =
+        1u << kEnableSetReset | 1u << kDataRotate | 1u << kGraphicsMode | 1u << kBitMask;
+    if (kWriteRegisters & (1u << gc_index_)) update_cpu_view();
+}
+
+void Vga::write_crtc_index(uint8_t value) {
+    if (colour_ports_enabled()) crtc_index_ = value & kCrtcIndexBits;
+}
+
+void Vga::write_crtc_data(uint8_t value) {
+    if (colour_ports_enabled()) write_crtc(crtc_index_, value);
 }
 
 void Vga::write_attribute(uint8_t value) {
@@ -160,14 +187,16 @@ void Vga::write_crtc(uint8_t index, uint8_t value) {
 }
 
 void Vga::write_dac_data(uint8_t value) {
-    const uint16_t component = dac_write_ % 3;
-    dac_pending_[component] = value & kDacValueBits;
-    if (component == 2) {
-        // The triple reaches the colour RAM with its blue byte.
-        const uint16_t entry = uint16_t(dac_write_ - 2);
-        std::copy(dac_pending_.begin(), dac_pending_.end(), dac_.begin() + entry);
-    }
-    dac_write_ = uint16_t((dac_write_ + 1) % kDacBytes);
+    dac_pending_[dac_write_component_] = value & kDacValueBits;
+    if (++dac_write_component_ < 3) return;
+    // The triple reaches the colour RAM with its blue byte; the index moves
+    // on (from entry 255 to 0).
+    uint8_t* entry = &dac_[dac_write_entry_ * 3u];
+    entry[0] = dac_pending_[0];
+    entry[1] = dac_pending_[1];
+    entry[2] = dac_pending_[2];
+    dac_write_component_ = 0;
+    ++dac_write_entry_;
 }
 
 uint8_t Vga::read_dac_data() {
@@ -199,7 +228,12 @@ bool Vga::writes_are_plain() const {
            gc_[kBitMask] == 0xFF;
 }
 
-void Vga::write8(uint16_t offset, uint8_t value) {
+void Vga::update_cpu_view() {
+    const bool planar = (seq_[kMemoryMode] & (kChain4 | kOddEvenDisable)) == kOddEvenDisable;
+    plain_planar_writes_ = planar && writes_are_plain();
+}
+
+void Vga::write8_routed(uint16_t offset, uint8_t value) {
     const WriteTarget t = write_target(offset);
     if (!t.planes) return;
     if (writes_are_plain()) {

@@ -66,7 +66,16 @@ public:
 
     // CPU access to the A000h window through Map Mask / Read Map Select /
     // chain-4 / odd-even, with write modes 0-3, the Bit Mask and the latches.
-    void write8(uint16_t offset, uint8_t value);
+    void write8(uint16_t offset, uint8_t value) {
+        if (!plain_planar_writes_) return write8_routed(offset, value);
+        // Planar memory, write mode 0 with nothing between the CPU's byte and
+        // the planes: each plane the Map Mask enables takes the byte.
+        const uint8_t planes = seq_[vga_registers::kMapMask];
+        if (planes & 1) planes_[0][offset] = value;
+        if (planes & 2) planes_[1][offset] = value;
+        if (planes & 4) planes_[2][offset] = value;
+        if (planes & 8) planes_[3][offset] = value;
+    }
     uint8_t read8(uint16_t offset);
     // REP MOVSB / STOSB / STOSW into the window from `offset` on: the same as
     // `count` bytes (or words, low byte first) through write8 in turn.
@@ -124,12 +133,27 @@ private:
     };
     WriteTarget write_target(uint16_t offset) const;
     bool writes_are_plain() const;
+    void update_cpu_view();
+    void write8_routed(uint16_t offset, uint8_t value);
     void write_through_logic(WriteTarget t, uint8_t value);
     template <typename Source>
     void write_run(uint16_t offset, uint32_t count, const Source& source);
+    // The write side of each port.
+    template <void (Vga::*Write)(uint8_t)>
+    void decode_write(Ports& ports, uint16_t port);
     void write_attribute(uint8_t value);
-    void write_crtc(uint8_t index, uint8_t value);
+    void write_misc_output(uint8_t value) { misc_output_ = value; }
+    void write_sequencer_index(uint8_t value) { seq_index_ = value & vga_registers::kSequencerIndexBits; }
+    void write_sequencer_data(uint8_t value);
+    void write_dac_mask(uint8_t value);
+    void write_dac_read_index(uint8_t value);
+    void write_dac_write_index(uint8_t value);
     void write_dac_data(uint8_t value);
+    void write_graphics_index(uint8_t value) { gc_index_ = value & vga_registers::kGraphicsIndexBits; }
+    void write_graphics_data(uint8_t value);
+    void write_crtc_index(uint8_t value);
+    void write_crtc_data(uint8_t value);
+    void write_crtc(uint8_t index, uint8_t value);
     uint8_t read_dac_data();
     bool colour_ports_enabled() const { return misc_output_ & vga_registers::kColourAddressing; }
 
@@ -179,10 +203,16 @@ private:
     uint8_t misc_output_ = 0;
     std::array<uint8_t, 768> dac_{};
     uint8_t dac_mask_ = 0xFF;
-    uint16_t dac_write_ = 0, dac_read_ = 0;  // index * 3 + component
+    uint8_t dac_write_entry_ = 0, dac_write_component_ = 0;  // 3C8h's index, 3C9h's next byte of it
+    uint16_t dac_read_ = 0;                  // index * 3 + component
     std::array<uint8_t, 3> dac_pending_{};   // the triple being written
     uint8_t dac_state_ = 0;                  // 3C7h: 0 writing, 3 reading
     uint8_t mode_ = 0x03;
+    // The CPU's writes go straight to the planes the Map Mask enables:
+    // neither chain-4 nor odd/even, write mode 0 with no set/reset, rotation,
+    // logic function or bit mask (from Memory Mode and the Graphics
+    // Controller, kept up to date as they change).
+    bool plain_planar_writes_ = false;
     Timeline* time_ = nullptr;
     // The last one looked up; at first the shown part of line 0 of frame 1.
     mutable StatusSpan status_span_{0, kActiveDotsPerLine, 0, 0};

@@ -134,6 +134,7 @@ void Vga::set_mode(uint8_t mode, bool clear_memory) {
     attr_address_ = 0x20;
     attr_flipflop_data_ = true;
     seq_index_ = gc_index_ = crtc_index_ = 0;
+    update_cpu_view();
 
     if (clear_memory) {
         for (auto& plane : planes_) plane.fill(0);
@@ -152,7 +153,8 @@ void Vga::set_mode(uint8_t mode, bool clear_memory) {
     else
         load_ega_64(dac_);
     dac_mask_ = 0xFF;
-    dac_write_ = dac_read_ = 0;
+    dac_write_entry_ = dac_write_component_ = 0;
+    dac_read_ = 0;
     dac_state_ = 0;
     pixel_map_dirty_ = true;
 }

@@ -218,6 +218,40 @@ TEST_F(VgaRegisters, SetResetFillsEnabledPlanesWithoutTheCpuData) {
     EXPECT_EQ(b.vga.plane_byte(3, 7), 0x3C);
 }
 
+// Each CPU write goes where Memory Mode and the write registers send it as
+// they stand at that moment, however often a program switches between them.
+TEST_F(VgaRegisters, EachWriteFollowsTheMemoryModeAndWriteRegistersOfItsMoment) {
+    for (int p = 0; p < 4; ++p) b.vga.set_plane_byte(p, 0x3000, 0x77);
+    struct Step {
+        const char* what;
+        uint8_t memory_mode, bit_mask;
+        uint16_t offset;
+        uint8_t value;
+        uint16_t address;    // where the planes take it
+        uint8_t planes;      // which ones
+        uint8_t expected;    // what they then hold
+    };
+    const Step steps[] = {
+        {"chain-4", 0x0E, 0xFF, 0x1235, 0x11, 0x1234, 0x02, 0x11},
+        {"planar", 0x06, 0xFF, 0x1235, 0x22, 0x1235, 0x0F, 0x22},
+        {"odd/even", 0x02, 0xFF, 0x1235, 0x33, 0x1234, 0x0A, 0x33},
+        {"planar, bit mask 0: the latches", 0x06, 0x00, 0x2000, 0x44, 0x2000, 0x0F, 0x77},
+        {"planar, plain again", 0x06, 0xFF, 0x2001, 0x55, 0x2001, 0x0F, 0x55},
+        {"chain-4 again", 0x0E, 0xFF, 0x2003, 0x66, 0x2000, 0x08, 0x66},
+    };
+    for (const Step& s : steps) {
+        b.set(kGc, 0x08, s.bit_mask);
+        b.set(kSeq, 0x04, s.memory_mode);
+        b.vga.read8(0x3000);  // latches 77h
+        uint8_t before[4];
+        for (int p = 0; p < 4; ++p) before[p] = b.vga.plane_byte(p, s.address);
+        b.vga.write8(s.offset, s.value);
+        for (int p = 0; p < 4; ++p)
+            EXPECT_EQ(b.vga.plane_byte(p, s.address), (s.planes >> p) & 1 ? s.expected : before[p])
+                << s.what << ", plane " << p;
+    }
+}
+
 // A block move into the window must leave the planes exactly as the same
 // bytes written one at a time would, whatever the sequencer and graphics
 // controller are set to (the fast planar path is one of these cases).
