@@ -27,6 +27,12 @@ public:
         now_ = t > now_ ? t : now_;
         return true;
     }
+    // The same for a wait known to move the clock forward.
+    bool move_quietly_forward(dots t) {
+        if (t >= quiet_until_) return false;
+        now_ = t;
+        return true;
+    }
     // A device's work came earlier than the machine was told: the next wait
     // goes the full way.
     void work_moved_earlier() { quiet_until_ = 0; }

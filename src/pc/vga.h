@@ -216,11 +216,11 @@ private:
     Timeline* time_ = nullptr;
     // The last one looked up; at first the shown part of line 0 of frame 1.
     mutable StatusSpan status_span_{0, kActiveDotsPerLine, 0, 0};
-    // The poll of 3DAh (see timeline.h's StatusPoll): whether the last read
-    // found the status (and not FFh, the colour ports being off), and the
-    // span it found.
-    bool poll_found_status_ = false;
-    StatusSpan poll_span_{0, 0, 0, 0};
+    // The poll of 3DAh (see timeline.h's StatusPoll): the span the last read
+    // found, by its end and its place in the frame; 0 when the read found
+    // FFh, the colour ports being off.
+    dots poll_until_ = 0;
+    uint16_t poll_index_ = 0;
 
     // Scan-out state.
     dots next_event_ = 0;  // the start of the first line with work not yet done

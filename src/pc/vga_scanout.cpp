@@ -176,30 +176,35 @@ inline uint8_t Vga::poll_input_status1() {
     // read finds the next span. On the way nothing but the clock has work
     // (the beam none at that dot either).
     Timeline& time = *time_;
-    const dots t = poll_span_.until;
-    if (poll_found_status_ && time.now() < t && colour_ports_enabled() && time.move_quietly(t)) {
+    const dots t = poll_until_;
+    if (time.now() < t && colour_ports_enabled() && time.move_quietly_forward(t)) {
         attr_flipflop_data_ = false;
-        const uint16_t next = poll_span_.index + 1u == kStatusSpans ? 0 : uint16_t(poll_span_.index + 1);
-        poll_span_ = {t, t + kStatusSteps[next].length, kStatusSteps[next].value, next};
-        return poll_span_.value;
+        const uint16_t next = poll_index_ + 1u == kStatusSpans ? 0 : uint16_t(poll_index_ + 1);
+        poll_index_ = next;
+        poll_until_ = t + kStatusSteps[next].length;
+        return kStatusSteps[next].value;
     }
     return poll_input_status1_in_full();
 }
 
 uint8_t Vga::poll_input_status1_in_full() {
     Timeline& time = *time_;
-    const uint8_t last = poll_found_status_ ? poll_span_.value : kNoDevice;
-    if (poll_found_status_ && time.now() < poll_span_.until)
-        time.wait_until(poll_span_.until);
+    const uint8_t last = poll_until_ ? kStatusSteps[poll_index_].value : kNoDevice;
+    if (time.now() < poll_until_)
+        time.wait_until(poll_until_);
     else if (input_status1(time.now()) == last)
         time.wait_until(next_status_change(time.now()));
     const dots now = time.now();
     advance(now, now + 1);  // the beam's work at `now` first
-    poll_found_status_ = colour_ports_enabled();
-    if (!poll_found_status_) return kNoDevice;
+    if (!colour_ports_enabled()) {
+        poll_until_ = 0;
+        return kNoDevice;
+    }
     attr_flipflop_data_ = false;
-    poll_span_ = status_span(now);
-    return poll_span_.value;
+    const StatusSpan& s = status_span(now);
+    poll_until_ = s.until;
+    poll_index_ = s.index;
+    return s.value;
 }
 
 // ------------------------------------------------------------------ beam
