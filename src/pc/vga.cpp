@@ -314,6 +314,10 @@ struct WordFillSource {  // words low byte first
     uint16_t value;
     uint8_t byte(uint32_t i) const { return uint8_t(i & 1 ? value >> 8 : value); }
     void store(uint8_t* to, uint32_t first, uint32_t n) const {
+        if (uint8_t(value) == uint8_t(value >> 8)) {
+            std::memset(to, uint8_t(value), n);
+            return;
+        }
         for (uint32_t i = 0; i < n; ++i) to[i] = byte(first + i);
     }
 };

@@ -141,10 +141,12 @@ void Vga::set_mode(uint8_t mode, bool clear_memory) {
     }
     if (clear_memory && mode_ == 0x03) {
         // What clearing B800:0000-7FFF with 0720h words leaves behind through
-        // odd/even addressing. No character generator is loaded into plane 2.
+        // odd/even addressing with the mode's Map Mask (planes 0 and 1): each
+        // character at an even offset of plane 0, its attribute at the same
+        // offset of plane 1. No character generator is loaded into plane 2.
         for (uint16_t o = 0; o < kTextWindowBytes; o += 2) {
-            write8(o, kBlank);
-            write8(uint16_t(o + 1), kGreyOnBlack);
+            planes_[0][o] = kBlank;
+            planes_[1][o] = kGreyOnBlack;
         }
     }
 

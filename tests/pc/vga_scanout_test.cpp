@@ -414,6 +414,18 @@ TEST(VgaModeSet, Mode3LeavesBlankGreyCellsAndShowsIndexZero) {
     EXPECT_EQ(b.vga.plane_byte(1, 0), 0x07);
     EXPECT_EQ(b.vga.plane_byte(0, 2 * 1999), 0x20);
     EXPECT_EQ(b.vga.plane_byte(2, 0), 0x00);
+    // The same as the BIOS's clear of B800:0000-7FFF with 0720h words through
+    // the mode's own CPU view.
+    VgaBench cpu;
+    cpu.vga.set_mode(0x13);
+    cpu.vga.set_mode(0x03, false);
+    for (uint32_t o = 0; o < 0x8000; o += 2) {
+        cpu.vga.write8(uint16_t(o), 0x20);
+        cpu.vga.write8(uint16_t(o + 1), 0x07);
+    }
+    for (int p = 0; p < 4; ++p)
+        for (uint32_t o = 0; o < 0x10000; ++o)
+            ASSERT_EQ(b.vga.plane_byte(p, uint16_t(o)), cpu.vga.plane_byte(p, uint16_t(o))) << p << " " << o;
     // The text colours: attribute 07h is DAC entry 7, 0Fh is entry 3Fh.
     EXPECT_EQ(b.vga.dac()[7 * 3], 42);
     EXPECT_EQ(b.vga.dac()[0x14 * 3 + 1], 21);  // brown through palette register 6

@@ -283,10 +283,10 @@ TEST(VgaBlockWrites, EveryBlockMoveEqualsItsBytesWrittenOneByOne) {
     std::vector<uint8_t> data(0x100);
     for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 37 + 11);
 
-    enum class Op { copy, fill8, fill16 };
+    enum class Op { copy, fill8, fill16, fill16_same_bytes };
     for (const Setup& s : setups) {
         for (const Block& k : blocks) {
-            for (Op op : {Op::copy, Op::fill8, Op::fill16}) {
+            for (Op op : {Op::copy, Op::fill8, Op::fill16, Op::fill16_same_bytes}) {
                 VgaBench by_block, by_byte;
                 for (VgaBench* b : {&by_block, &by_byte}) {
                     for (int p = 0; p < 4; ++p)
@@ -300,7 +300,7 @@ TEST(VgaBlockWrites, EveryBlockMoveEqualsItsBytesWrittenOneByOne) {
                     b->set(kGc, 0x08, s.bit_mask);
                     b->vga.read8(0x0101);  // latches for the modes that use them
                 }
-                const uint16_t word = 0xA55A;
+                const uint16_t word = op == Op::fill16 ? 0xA55A : 0x3C3C;
                 switch (op) {
                 case Op::copy:
                     by_block.vga.write_block(k.offset, data.data(), k.count);
@@ -311,6 +311,7 @@ TEST(VgaBlockWrites, EveryBlockMoveEqualsItsBytesWrittenOneByOne) {
                     for (uint16_t i = 0; i < k.count; ++i) by_byte.vga.write8(uint16_t(k.offset + i), 0xC3);
                     break;
                 case Op::fill16:
+                case Op::fill16_same_bytes:
                     by_block.vga.fill_block16(k.offset, word, k.count);
                     for (uint32_t i = 0; i < k.count; ++i) {
                         by_byte.vga.write8(uint16_t(k.offset + 2 * i), uint8_t(word));
