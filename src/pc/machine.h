@@ -72,6 +72,8 @@ public:
     // ------------------------------------------------------------- ports
     uint8_t in8(uint16_t port) { return ports.in8(port); }
     void out8(uint16_t port, uint8_t value) { ports.out8(port, value); }
+    void out16(uint16_t port, uint16_t value) { ports.out16(port, value); }
+    void out8_block(uint16_t port, const uint8_t* data, uint16_t count) { ports.out8_block(port, data, count); }
 
     // ------------------------------------------------------------- memory
     uint8_t* memory() { return memory_.data(); }

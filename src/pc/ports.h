@@ -35,6 +35,22 @@ public:
                    Writer{[](void* d, uint16_t port, uint8_t value) { Write{}(*static_cast<Device*>(d), port, value); },
                           &device});
     }
+    // A device that decodes `port` and port + 1 may take a word written to
+    // the pair in one call, `write(device, port, value)`, which must do what
+    // the low byte to `port` and then the high byte to port + 1 would.
+    template <typename Device, typename Write>
+    void register_word_write(uint16_t port, Device& device, Write) {
+        set_word_writer(port, &device,
+                        [](void* d, uint16_t p, uint16_t value) { Write{}(*static_cast<Device*>(d), p, value); });
+    }
+    // The same for a run of bytes written to one port (REP OUTSB), in
+    // order: `write(device, port, data, count)`.
+    template <typename Device, typename Write>
+    void register_block_write(uint16_t port, Device& device, Write) {
+        set_block_writer(port, &device, [](void* d, uint16_t p, const uint8_t* data, uint16_t count) {
+            Write{}(*static_cast<Device*>(d), p, data, count);
+        });
+    }
 
     uint8_t in8(uint16_t port) const {
         const Reader& r = readers_[read_slot_[port]];
@@ -44,20 +60,47 @@ public:
         const Writer& w = writers_[write_slot_[port]];
         w.call(w.device, port, value);
     }
+    // OUT DX, AX: the low byte to `port`, then the high byte to port + 1.
+    void out16(uint16_t port, uint16_t value) const {
+        const Writer& w = writers_[write_slot_[port]];
+        if (w.word) {
+            w.word(w.device, port, value);
+            return;
+        }
+        w.call(w.device, port, uint8_t(value));
+        out8(uint16_t(port + 1), uint8_t(value >> 8));
+    }
+    // REP OUTSB: `count` bytes to `port`, in order.
+    void out8_block(uint16_t port, const uint8_t* data, uint16_t count) const {
+        const Writer& w = writers_[write_slot_[port]];
+        if (w.block) {
+            w.block(w.device, port, data, count);
+            return;
+        }
+        for (uint16_t i = 0; i < count; ++i) w.call(w.device, port, data[i]);
+    }
 
 private:
     struct Reader {
         uint8_t (*call)(void* device, uint16_t port);
         void* device;
     };
+    using WordWrite = void (*)(void* device, uint16_t port, uint16_t value);
+    using BlockWrite = void (*)(void* device, uint16_t port, const uint8_t* data, uint16_t count);
     struct Writer {
         void (*call)(void* device, uint16_t port, uint8_t value);
         void* device;
+        WordWrite word = nullptr;    // the pair port, port + 1 in one go, if the device takes it
+        BlockWrite block = nullptr;  // a run of bytes in one go, if the device takes it
+        uint16_t first = 0, last = 0;  // the ports it serves
     };
     static constexpr std::size_t kSlots = 256;
 
     void add_reader(uint16_t first, uint16_t last, Reader r);
     void add_writer(uint16_t first, uint16_t last, Writer w);
+    Writer& sole_writer(uint16_t port, const void* device);
+    void set_word_writer(uint16_t port, void* device, WordWrite w);
+    void set_block_writer(uint16_t port, void* device, BlockWrite w);
 
     // A port holds the index of its handler; slot 0 is "nobody".
     std::array<uint8_t, 0x10000> read_slot_{};

@@ -51,6 +51,23 @@ void Vga::attach(Ports& ports, Timeline& time) {
     decode_write<&Vga::write_graphics_data>(ports, kGraphicsDataPort);
     decode_write<&Vga::write_crtc_index>(ports, kCrtcIndexPort);
     decode_write<&Vga::write_crtc_data>(ports, kCrtcDataPort);
+    // The index/data pairs a program writes as one word, and the DAC's data
+    // port a program feeds whole palettes.
+    ports.register_word_write(kSequencerIndexPort, *this, [](Vga& v, uint16_t, uint16_t value) {
+        v.write_sequencer_index(uint8_t(value));
+        v.write_sequencer_data(uint8_t(value >> 8));
+    });
+    ports.register_word_write(kGraphicsIndexPort, *this, [](Vga& v, uint16_t, uint16_t value) {
+        v.write_graphics_index(uint8_t(value));
+        v.write_graphics_data(uint8_t(value >> 8));
+    });
+    ports.register_word_write(kCrtcIndexPort, *this, [](Vga& v, uint16_t, uint16_t value) {
+        v.write_crtc_index(uint8_t(value));
+        v.write_crtc_data(uint8_t(value >> 8));
+    });
+    ports.register_block_write(kDacDataPort, *this, [](Vga& v, uint16_t, const uint8_t* data, uint16_t count) {
+        for (uint16_t i = 0; i < count; ++i) v.write_dac_data(data[i]);
+    });
 }
 
 uint8_t Vga::in8(uint16_t port, dots now) {

@@ -49,18 +49,11 @@ using door::machine;
 
 void out8(uint16_t port, uint8_t value) { machine().out8(port, value); }
 
-void out16(uint16_t port, uint16_t value) {
-    pc::Machine& m = machine();
-    m.out8(port, uint8_t(value));
-    m.out8(uint16_t(port + 1), uint8_t(value >> 8));
-}
+void out16(uint16_t port, uint16_t value) { machine().out16(port, value); }
 
 uint8_t in8(uint16_t port) { return machine().in8(port); }
 
-void out8_block(uint16_t port, const uint8_t* data, uint16_t count) {
-    pc::Machine& m = machine();
-    for (uint16_t i = 0; i < count; ++i) m.out8(port, data[i]);
-}
+void out8_block(uint16_t port, const uint8_t* data, uint16_t count) { machine().out8_block(port, data, count); }
 
 void vram_write8(uint16_t offset, uint8_t value) { machine().vga.write8(offset, value); }
 uint8_t vram_read8(uint16_t offset) { return machine().vga.read8(offset); }
