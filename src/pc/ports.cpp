@@ -38,6 +38,15 @@ void Ports::add_writer(uint16_t first, uint16_t last, Writer w) {
     claim(write_slot_, writers_, write_count_, first, last, w);
 }
 
+void Ports::out16_as_bytes(uint16_t port, uint16_t value) const {
+    out8(port, uint8_t(value));
+    out8(uint16_t(port + 1), uint8_t(value >> 8));
+}
+
+void Ports::out8_block_as_bytes(uint16_t port, const uint8_t* data, uint16_t count) const {
+    for (uint16_t i = 0; i < count; ++i) out8(port, data[i]);
+}
+
 Ports::Writer& Ports::sole_writer(uint16_t port, const void* device) {
     // The handler must be the device's own and serve this port alone: a
     // word or block path stands for that one port's byte writes.

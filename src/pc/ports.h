@@ -63,21 +63,14 @@ public:
     // OUT DX, AX: the low byte to `port`, then the high byte to port + 1.
     void out16(uint16_t port, uint16_t value) const {
         const Writer& w = writers_[write_slot_[port]];
-        if (w.word) {
-            w.word(w.device, port, value);
-            return;
-        }
-        w.call(w.device, port, uint8_t(value));
-        out8(uint16_t(port + 1), uint8_t(value >> 8));
+        if (w.word) return w.word(w.device, port, value);
+        out16_as_bytes(port, value);
     }
     // REP OUTSB: `count` bytes to `port`, in order.
     void out8_block(uint16_t port, const uint8_t* data, uint16_t count) const {
         const Writer& w = writers_[write_slot_[port]];
-        if (w.block) {
-            w.block(w.device, port, data, count);
-            return;
-        }
-        for (uint16_t i = 0; i < count; ++i) w.call(w.device, port, data[i]);
+        if (w.block) return w.block(w.device, port, data, count);
+        out8_block_as_bytes(port, data, count);
     }
 
 private:
@@ -98,6 +91,8 @@ private:
 
     void add_reader(uint16_t first, uint16_t last, Reader r);
     void add_writer(uint16_t first, uint16_t last, Writer w);
+    void out16_as_bytes(uint16_t port, uint16_t value) const;
+    void out8_block_as_bytes(uint16_t port, const uint8_t* data, uint16_t count) const;
     Writer& sole_writer(uint16_t port, const void* device);
     void set_word_writer(uint16_t port, void* device, WordWrite w);
     void set_block_writer(uint16_t port, void* device, BlockWrite w);

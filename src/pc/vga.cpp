@@ -66,7 +66,7 @@ void Vga::attach(Ports& ports, Timeline& time) {
         v.write_crtc_data(uint8_t(value >> 8));
     });
     ports.register_block_write(kDacDataPort, *this, [](Vga& v, uint16_t, const uint8_t* data, uint16_t count) {
-        for (uint16_t i = 0; i < count; ++i) v.write_dac_data(data[i]);
+        v.write_dac_block(data, count);
     });
 }
 
@@ -216,6 +216,25 @@ void Vga::write_dac_data(uint8_t value) {
     ++dac_write_entry_;
 }
 
+void Vga::write_dac_block(const uint8_t* data, uint16_t count) {
+    // write_dac_data for each byte: whole triples from the index on go
+    // straight to their entries (the last of them is then the triple held).
+    uint16_t i = 0;
+    while (i < count && dac_write_component_ != 0) write_dac_data(data[i++]);
+    if (count - i >= 3) {
+        uint8_t entry = dac_write_entry_;
+        for (; count - i >= 3; i += 3, ++entry) {
+            uint8_t* e = &dac_[entry * 3u];
+            e[0] = data[i] & kDacValueBits;
+            e[1] = data[i + 1] & kDacValueBits;
+            e[2] = data[i + 2] & kDacValueBits;
+        }
+        std::memcpy(dac_pending_.data(), &dac_[uint8_t(entry - 1) * 3u], 3);
+        dac_write_entry_ = entry;
+    }
+    while (i < count) write_dac_data(data[i++]);
+}
+
 uint8_t Vga::read_dac_data() {
     const uint8_t v = dac_[dac_read_];
     dac_read_ = uint16_t((dac_read_ + 1) % kDacBytes);
@@ -248,6 +267,7 @@ bool Vga::writes_are_plain() const {
 void Vga::update_cpu_view() {
     const bool planar = (seq_[kMemoryMode] & (kChain4 | kOddEvenDisable)) == kOddEvenDisable;
     plain_planar_writes_ = planar && writes_are_plain();
+    plain_planar_reads_ = !(seq_[kMemoryMode] & kChain4) && !(gc_[kGraphicsMode] & (kHostOddEven | kReadMode1));
 }
 
 void Vga::write8_routed(uint16_t offset, uint8_t value) {
@@ -350,7 +370,7 @@ void Vga::fill_block16(uint16_t offset, uint16_t value, uint16_t count) {
     write_run(offset, uint32_t(count) * 2, WordFillSource{value});
 }
 
-uint8_t Vga::read8(uint16_t offset) {
+uint8_t Vga::read8_routed(uint16_t offset) {
     uint16_t address = offset;
     int plane;
     if (seq_[kMemoryMode] & kChain4) {

@@ -76,7 +76,13 @@ public:
         if (planes & 4) planes_[2][offset] = value;
         if (planes & 8) planes_[3][offset] = value;
     }
-    uint8_t read8(uint16_t offset);
+    uint8_t read8(uint16_t offset) {
+        if (!plain_planar_reads_) return read8_routed(offset);
+        // Neither chain-4 nor odd/even, read mode 0: the latches take the
+        // four planes' bytes at the offset, the CPU Read Map Select's.
+        for (int p = 0; p < 4; ++p) latches_[p] = planes_[p][offset];
+        return latches_[gc_[vga_registers::kReadMapSelect] & 3];
+    }
     // REP MOVSB / STOSB / STOSW into the window from `offset` on: the same as
     // `count` bytes (or words, low byte first) through write8 in turn.
     void write_block(uint16_t offset, const uint8_t* data, uint16_t count);
@@ -135,6 +141,7 @@ private:
     bool writes_are_plain() const;
     void update_cpu_view();
     void write8_routed(uint16_t offset, uint8_t value);
+    uint8_t read8_routed(uint16_t offset);
     void write_through_logic(WriteTarget t, uint8_t value);
     template <typename Source>
     void write_run(uint16_t offset, uint32_t count, const Source& source);
@@ -149,6 +156,7 @@ private:
     void write_dac_read_index(uint8_t value);
     void write_dac_write_index(uint8_t value);
     void write_dac_data(uint8_t value);
+    void write_dac_block(const uint8_t* data, uint16_t count);
     void write_graphics_index(uint8_t value) { gc_index_ = value & vga_registers::kGraphicsIndexBits; }
     void write_graphics_data(uint8_t value);
     void write_crtc_index(uint8_t value);
@@ -213,6 +221,8 @@ private:
     // logic function or bit mask (from Memory Mode and the Graphics
     // Controller, kept up to date as they change).
     bool plain_planar_writes_ = false;
+    // The CPU's reads: neither chain-4 nor host odd/even, read mode 0.
+    bool plain_planar_reads_ = false;
     Timeline* time_ = nullptr;
     // The last one looked up; at first the shown part of line 0 of frame 1.
     mutable StatusSpan status_span_{0, kActiveDotsPerLine, 0, 0};

@@ -28,7 +28,7 @@ VgaState state_of(const pc::Vga& v) {
 // Words to the VGA's index/data pairs (indices in and out of range, the
 // CRTC's write protection on and off) and to a pair nobody takes as a word
 // (the 8259's), and palettes through the DAC's data port that wrap from
-// entry 255 to entry 0 and end inside a triple.
+// entry 255 to entry 0, end inside a triple and begin inside one.
 TEST(Ports, WordsAndRunsDoWhatTheirBytesDo) {
     const uint16_t words[][2] = {
         {0x3C4, 0x0F02}, {0x3C4, 0x0604}, {0x3C4, 0xAA07}, {0x3CE, 0x0305}, {0x3CE, 0x5508},
@@ -46,14 +46,21 @@ TEST(Ports, WordsAndRunsDoWhatTheirBytesDo) {
         ASSERT_TRUE(state_of(by_word.vga) == state_of(by_byte.vga)) << std::hex << port << " " << value;
         ASSERT_EQ(by_word.pic.mask(), by_byte.pic.mask());
     }
-    for (uint8_t start : {0, 250}) {
-        by_word.out8(0x3C8, start);
-        by_byte.out8(0x3C8, start);
+    for (int start : {0, -1, 250, -1}) {  // -1: on from where the last run ended
+        if (start >= 0) {
+            by_word.out8(0x3C8, uint8_t(start));
+            by_byte.out8(0x3C8, uint8_t(start));
+        }
         by_word.out8_block(0x3C9, palette.data(), uint16_t(palette.size()));
         for (uint8_t b : palette) by_byte.out8(0x3C9, b);
-        ASSERT_TRUE(state_of(by_word.vga) == state_of(by_byte.vga)) << int(start);
+        ASSERT_TRUE(state_of(by_word.vga) == state_of(by_byte.vga)) << start;
         EXPECT_EQ(by_word.in8(0x3C8), by_byte.in8(0x3C8));
     }
+    for (uint8_t b : {1, 2, 3, 4}) {  // the triple in progress continues alike
+        by_word.out8(0x3C9, b);
+        by_byte.out8(0x3C9, b);
+    }
+    EXPECT_TRUE(state_of(by_word.vga) == state_of(by_byte.vga));
 }
 
 // A device that takes over one port of a pair takes the pair's word path

@@ -219,7 +219,9 @@ TEST_F(VgaRegisters, SetResetFillsEnabledPlanesWithoutTheCpuData) {
 }
 
 // Each CPU write goes where Memory Mode and the write registers send it as
-// they stand at that moment, however often a program switches between them.
+// they stand at that moment, however often a program switches between them;
+// a read of the same offset then finds what its own addressing picks (Read
+// Map Select 0 unless chained).
 TEST_F(VgaRegisters, EachWriteFollowsTheMemoryModeAndWriteRegistersOfItsMoment) {
     for (int p = 0; p < 4; ++p) b.vga.set_plane_byte(p, 0x3000, 0x77);
     struct Step {
@@ -230,14 +232,15 @@ TEST_F(VgaRegisters, EachWriteFollowsTheMemoryModeAndWriteRegistersOfItsMoment) 
         uint16_t address;    // where the planes take it
         uint8_t planes;      // which ones
         uint8_t expected;    // what they then hold
+        uint8_t read_back;
     };
     const Step steps[] = {
-        {"chain-4", 0x0E, 0xFF, 0x1235, 0x11, 0x1234, 0x02, 0x11},
-        {"planar", 0x06, 0xFF, 0x1235, 0x22, 0x1235, 0x0F, 0x22},
-        {"odd/even", 0x02, 0xFF, 0x1235, 0x33, 0x1234, 0x0A, 0x33},
-        {"planar, bit mask 0: the latches", 0x06, 0x00, 0x2000, 0x44, 0x2000, 0x0F, 0x77},
-        {"planar, plain again", 0x06, 0xFF, 0x2001, 0x55, 0x2001, 0x0F, 0x55},
-        {"chain-4 again", 0x0E, 0xFF, 0x2003, 0x66, 0x2000, 0x08, 0x66},
+        {"chain-4", 0x0E, 0xFF, 0x1235, 0x11, 0x1234, 0x02, 0x11, 0x11},
+        {"planar", 0x06, 0xFF, 0x1235, 0x22, 0x1235, 0x0F, 0x22, 0x22},
+        {"odd/even", 0x02, 0xFF, 0x1235, 0x33, 0x1234, 0x0A, 0x33, 0x22},
+        {"planar, bit mask 0: the latches", 0x06, 0x00, 0x2000, 0x44, 0x2000, 0x0F, 0x77, 0x77},
+        {"planar, plain again", 0x06, 0xFF, 0x2001, 0x55, 0x2001, 0x0F, 0x55, 0x55},
+        {"chain-4 again", 0x0E, 0xFF, 0x2003, 0x66, 0x2000, 0x08, 0x66, 0x66},
     };
     for (const Step& s : steps) {
         b.set(kGc, 0x08, s.bit_mask);
@@ -249,6 +252,7 @@ TEST_F(VgaRegisters, EachWriteFollowsTheMemoryModeAndWriteRegistersOfItsMoment) 
         for (int p = 0; p < 4; ++p)
             EXPECT_EQ(b.vga.plane_byte(p, s.address), (s.planes >> p) & 1 ? s.expected : before[p])
                 << s.what << ", plane " << p;
+        EXPECT_EQ(b.vga.read8(s.offset), s.read_back) << s.what;
     }
 }
 
