@@ -123,8 +123,10 @@ std::vector<PictureScaler::Tap> PictureScaler::taps(int lines, int shown, int ma
         const int64_t first = at / kWhole;
         const int64_t second = std::min(first + 1, magnified - 1);
         t.a = uint16_t(first / magnify);
-        t.b = uint16_t(second / magnify);
-        t.weight = t.a == t.b ? 0 : uint16_t(at % kWhole);
+        t.weight = uint16_t(at % kWhole);
+        // A line that takes nothing of the second takes from the first alone.
+        t.b = t.weight == 0 ? t.a : uint16_t(second / magnify);
+        if (t.a == t.b) t.weight = 0;
     }
     return out;
 }
