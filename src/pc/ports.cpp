@@ -28,14 +28,14 @@ void Ports::add_reader(uint16_t first, uint16_t last, Reader r) {
 }
 
 void Ports::add_writer(uint16_t first, uint16_t last, Writer w) {
-    w.first = first;
-    w.last = last;
     // A word path stands for the byte handlers of both its ports: one of
     // them taken over, it is gone.
-    for (std::size_t k = 1; k < write_count_; ++k)
-        if (writers_[k].word && uint16_t(writers_[k].first + 1) >= first && uint16_t(writers_[k].first + 1) <= last)
-            writers_[k].word = nullptr;
+    for (std::size_t k = 1; k < write_count_; ++k) {
+        const uint16_t pair = uint16_t(writer_ports_[k].first + 1);
+        if (writers_[k].word && pair >= first && pair <= last) writers_[k].word = nullptr;
+    }
     claim(write_slot_, writers_, write_count_, first, last, w);
+    writer_ports_[write_count_ - 1] = {first, last};
 }
 
 void Ports::out16_as_bytes(uint16_t port, uint16_t value) const {
@@ -51,7 +51,7 @@ Ports::Writer& Ports::sole_writer(uint16_t port, const void* device) {
     // The handler must be the device's own and serve this port alone: a
     // word or block path stands for that one port's byte writes.
     const uint8_t k = write_slot_[port];
-    if (!k || writers_[k].device != device || writers_[k].first != port || writers_[k].last != port)
+    if (!k || writers_[k].device != device || writer_ports_[k].first != port || writer_ports_[k].last != port)
         throw std::logic_error("a word or block write for a port the device does not decode alone");
     return writers_[k];
 }

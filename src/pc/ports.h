@@ -85,7 +85,9 @@ private:
         void* device;
         WordWrite word = nullptr;    // the pair port, port + 1 in one go, if the device takes it
         BlockWrite block = nullptr;  // a run of bytes in one go, if the device takes it
-        uint16_t first = 0, last = 0;  // the ports it serves
+    };
+    struct PortRange {
+        uint16_t first = 0, last = 0;
     };
     static constexpr std::size_t kSlots = 256;
 
@@ -102,6 +104,7 @@ private:
     std::array<uint8_t, 0x10000> write_slot_{};
     std::array<Reader, kSlots> readers_{};
     std::array<Writer, kSlots> writers_{};
+    std::array<PortRange, kSlots> writer_ports_{};  // the ports each write handler serves
     std::size_t read_count_ = 1, write_count_ = 1;
 };
 
