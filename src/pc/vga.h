@@ -149,7 +149,7 @@ private:
     template <void (Vga::*Write)(uint8_t)>
     void decode_write(Ports& ports, uint16_t port);
     void write_attribute(uint8_t value);
-    void write_misc_output(uint8_t value) { misc_output_ = value; }
+    void write_misc_output(uint8_t value);
     void write_sequencer_index(uint8_t value) { seq_index_ = value & vga_registers::kSequencerIndexBits; }
     void write_sequencer_data(uint8_t value);
     void write_dac_mask(uint8_t value);
@@ -226,11 +226,13 @@ private:
     Timeline* time_ = nullptr;
     // The last one looked up; at first the shown part of line 0 of frame 1.
     mutable StatusSpan status_span_{0, kActiveDotsPerLine, 0, 0};
-    // The poll of 3DAh (see timeline.h's StatusPoll): the span the last read
-    // found, by its end and its place in the frame; 0 when the read found
-    // FFh, the colour ports being off.
+    // The poll of 3DAh (see timeline.h's StatusPoll): the end of the span the
+    // last read found (0 when it found FFh, or the colour ports went off
+    // since: then poll_found_until_ keeps it) and the place in the frame of
+    // the span after it.
     dots poll_until_ = 0;
     uint16_t poll_index_ = 0;
+    dots poll_found_until_ = 0;
 
     // Scan-out state.
     dots next_event_ = 0;  // the start of the first line with work not yet done

@@ -121,7 +121,7 @@ constexpr uint16_t kTextWindowBytes = 0x8000;  // B8000h-BFFFFh
 void Vga::set_mode(uint8_t mode, bool clear_memory) {
     const ModeRegisters& m = mode == 0x13 ? kMode13 : kMode03;
     mode_ = mode == 0x13 ? 0x13 : 0x03;
-    misc_output_ = m.misc;
+    write_misc_output(m.misc);
     seq_.fill(0);
     std::copy(m.seq.begin(), m.seq.end(), seq_.begin());
     crtc_ = m.crtc;

@@ -87,9 +87,9 @@ namespace {
 // 0-639) and the blank (640-799) of each line of the active display, the
 // blank after the last one reaching down to the retrace, the retrace
 // (lines 412-413), the blank after it.
-struct StatusStep {
-    uint32_t end;     // dots from the frame's start
+struct alignas(8) StatusStep {
     uint16_t length;  // dots
+    uint16_t next;    // the index of the span after it
     uint8_t value;
 };
 constexpr uint32_t kStatusSpans = 2 * kActiveLines + 2;
@@ -101,20 +101,28 @@ constexpr std::array<StatusStep, kStatusSpans> status_steps() {
     constexpr uint16_t kShown = kActiveDotsPerLine, kBlank = kDotsPerLine - kActiveDotsPerLine;
     std::array<StatusStep, kStatusSpans> s{};
     for (uint32_t line = 0; line < kActiveLines; ++line) {
-        s[2 * line] = {0, kShown, 0};
-        s[2 * line + 1] = {0, kBlank, kStatusDisplayDisabled};
+        s[2 * line] = {kShown, 0, 0};
+        s[2 * line + 1] = {kBlank, 0, kStatusDisplayDisabled};
     }
     s[kLastShownBlank].length = uint16_t(kBlank + (kRetraceStartLine - kActiveLines) * kDotsPerLine);
-    s[kRetraceSpan] = {0, uint16_t((kRetraceEndLine - kRetraceStartLine) * kDotsPerLine),
+    s[kRetraceSpan] = {uint16_t((kRetraceEndLine - kRetraceStartLine) * kDotsPerLine), 0,
                        uint8_t(kStatusDisplayDisabled | kStatusVerticalRetrace)};
-    s[kAfterRetraceSpan] = {0, uint16_t((kLinesPerFrame - kRetraceEndLine) * kDotsPerLine), kStatusDisplayDisabled};
-    uint32_t end = 0;
-    for (StatusStep& step : s) step.end = end += step.length;
+    s[kAfterRetraceSpan] = {uint16_t((kLinesPerFrame - kRetraceEndLine) * kDotsPerLine), 0, kStatusDisplayDisabled};
+    for (uint32_t i = 0; i < kStatusSpans; ++i) s[i].next = uint16_t(i + 1 == kStatusSpans ? 0 : i + 1);
     return s;
 }
 constexpr std::array<StatusStep, kStatusSpans> kStatusSteps = status_steps();
-static_assert(kStatusSteps[kAfterRetraceSpan].end == kDotsPerFrame);
-static_assert(kStatusSteps[kRetraceSpan].end == kRetraceEndLine * kDotsPerLine);
+
+// Where each span ends, in dots from the frame's start.
+constexpr std::array<uint32_t, kStatusSpans> status_ends() {
+    std::array<uint32_t, kStatusSpans> e{};
+    uint32_t end = 0;
+    for (uint32_t i = 0; i < kStatusSpans; ++i) e[i] = end += kStatusSteps[i].length;
+    return e;
+}
+constexpr std::array<uint32_t, kStatusSpans> kStatusEnds = status_ends();
+static_assert(kStatusEnds[kAfterRetraceSpan] == kDotsPerFrame);
+static_assert(kStatusEnds[kRetraceSpan] == kRetraceEndLine * kDotsPerLine);
 
 }  // namespace
 
@@ -151,7 +159,7 @@ const Vga::StatusSpan& Vga::find_status_span(dots t) const {
         index = kRetraceSpan;
     else
         index = kAfterRetraceSpan;
-    status_span_ = {t, frame_start + kStatusSteps[index].end, kStatusSteps[index].value, index};
+    status_span_ = {t, frame_start + kStatusEnds[index], kStatusSteps[index].value, index};
     return status_span_;
 }
 
@@ -177,25 +185,29 @@ inline uint8_t Vga::poll_input_status1() {
     // (the beam none at that dot either).
     Timeline& time = *time_;
     const dots t = poll_until_;
-    if (time.now() < t && colour_ports_enabled() && time.move_quietly_forward(t)) {
+    if (time.now() < t && time.move_quietly_forward(t)) {
         attr_flipflop_data_ = false;
-        const uint16_t next = poll_index_ + 1u == kStatusSpans ? 0 : uint16_t(poll_index_ + 1);
-        poll_index_ = next;
-        poll_until_ = t + kStatusSteps[next].length;
-        return kStatusSteps[next].value;
+        const StatusStep& next = kStatusSteps[poll_index_];
+        poll_index_ = kStatusSteps[poll_index_].next;
+        poll_until_ = t + next.length;
+        return next.value;
     }
     return poll_input_status1_in_full();
 }
 
 uint8_t Vga::poll_input_status1_in_full() {
     Timeline& time = *time_;
-    const uint8_t last = poll_until_ ? kStatusSteps[poll_index_].value : kNoDevice;
-    if (time.now() < poll_until_)
-        time.wait_until(poll_until_);
+    // The end of the span the last read found, and its value (FFh: it found
+    // nothing there).
+    const dots found_until = poll_until_ ? poll_until_ : poll_found_until_;
+    const uint8_t last = found_until ? kStatusSteps[poll_index_ ? poll_index_ - 1 : kStatusSpans - 1].value : kNoDevice;
+    if (time.now() < found_until)
+        time.wait_until(found_until);
     else if (input_status1(time.now()) == last)
         time.wait_until(next_status_change(time.now()));
     const dots now = time.now();
     advance(now, now + 1);  // the beam's work at `now` first
+    poll_found_until_ = 0;
     if (!colour_ports_enabled()) {
         poll_until_ = 0;
         return kNoDevice;
@@ -203,8 +215,18 @@ uint8_t Vga::poll_input_status1_in_full() {
     attr_flipflop_data_ = false;
     const StatusSpan& s = status_span(now);
     poll_until_ = s.until;
-    poll_index_ = s.index;
+    poll_index_ = kStatusSteps[s.index].next;
     return s.value;
+}
+
+void Vga::write_misc_output(uint8_t value) {
+    misc_output_ = value;
+    // 3DAh gone: a read there is no longer the poll's quick step; the span
+    // the last read found is kept for the next one.
+    if (!colour_ports_enabled() && poll_until_) {
+        poll_found_until_ = poll_until_;
+        poll_until_ = 0;
+    }
 }
 
 // ------------------------------------------------------------------ beam
