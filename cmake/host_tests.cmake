@@ -19,6 +19,16 @@ if(RETRACE_TESTS)
     add_test(NAME window.host_keys_pause_step_screenshot_volume
       COMMAND sh ${CMAKE_SOURCE_DIR}/tests/run/window_keys_test.sh $<TARGET_FILE:retrace>)
     set_tests_properties(window.host_keys_pause_step_screenshot_volume PROPERTIES LABELS window TIMEOUT 120)
+    find_program(RETRACE_IMPORT import)
+    find_program(RETRACE_COMPARE compare)
+    if(RETRACE_IMPORT AND RETRACE_COMPARE)
+      add_test(NAME window.shows_the_frame_drawn_by_its_own_scaler
+        COMMAND sh ${CMAKE_SOURCE_DIR}/tests/run/window_picture_test.sh $<TARGET_FILE:retrace>)
+      set_tests_properties(window.shows_the_frame_drawn_by_its_own_scaler PROPERTIES LABELS window TIMEOUT 120
+        RUN_SERIAL TRUE)
+    else()
+      message(STATUS "ImageMagick's import or compare missing: the window's picture is not read back")
+    endif()
     # The window runs in real time, its sound paced by the audio device: each of
     # these runs alone, so that a machine busy with the other tests cannot
     # starve its sound or its keys' timing.
