@@ -25,6 +25,7 @@ Machine::~Machine() = default;
 
 void Machine::wire_devices() {
     vga.attach(ports, *this);
+    ports.serve_reads_in_place(vga_registers::kInputStatus1Port);  // see in8
     pic.attach(ports);
     pit.attach(ports, *this);
     keyboard.attach(ports);

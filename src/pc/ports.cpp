@@ -24,6 +24,7 @@ Ports::Ports() {
 }
 
 void Ports::add_reader(uint16_t first, uint16_t last, Reader r) {
+    if (read_in_place_ >= first && read_in_place_ <= last) read_in_place_ = kNoPort;
     claim(read_slot_, readers_, read_count_, first, last, r);
 }
 

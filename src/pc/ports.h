@@ -52,6 +52,13 @@ public:
         });
     }
 
+    // The one port whose reads the machine serves in place, for the device
+    // that registered it (the table still names that device's handler); a
+    // later registration of the port ends it.
+    void serve_reads_in_place(uint16_t port) { read_in_place_ = port; }
+    uint32_t port_read_in_place() const { return read_in_place_; }
+    static constexpr uint32_t kNoPort = 0x10000;
+
     uint8_t in8(uint16_t port) const {
         const Reader& r = readers_[read_slot_[port]];
         return r.call(r.device, port);
@@ -106,6 +113,7 @@ private:
     std::array<Writer, kSlots> writers_{};
     std::array<PortRange, kSlots> writer_ports_{};  // the ports each write handler serves
     std::size_t read_count_ = 1, write_count_ = 1;
+    uint32_t read_in_place_ = kNoPort;
 };
 
 }  // namespace pc

@@ -98,6 +98,33 @@ public:
     uint8_t input_status1(dots t) const;
     dots next_status_change(dots t) const;
 
+    // A read of 3DAh through the port table, on `time` (the one the card is
+    // attached to), is a poll (timeline.h's StatusPoll, for a status that is
+    // the beam's alone): a read that would find the value the previous one
+    // found lets the clock run to the next change first.
+    uint8_t poll_input_status1(Timeline& time) {
+        // As a program waits on the port: the last read found the status
+        // that holds until its span ends, so the clock runs to that end,
+        // where the read finds the next span. On the way nothing but the
+        // clock has work (the beam none at that dot either).
+        const dots t = poll_until_;
+        if (time.now() < t && time.move_quietly_forward(t)) {
+            attr_flipflop_data_ = false;
+            const StatusStep& next = status_steps_[poll_index_];
+            poll_index_ = next.next;
+            poll_until_ = t + next.length;
+            return next.value;
+        }
+        return poll_input_status1_in_full(time);
+    }
+    // The spans of Input Status 1 in a frame, in order (vga_scanout.cpp).
+    struct alignas(8) StatusStep {
+        uint16_t length;  // dots
+        uint16_t next;    // the index of the span after it
+        uint8_t value;
+    };
+    static constexpr uint32_t kStatusSpans = 2 * kActiveLines + 2;
+
     // Scan-out: renders every scan line that starts in [from, to) with the
     // current state, latches the start address at each retrace start and hands
     // each completed frame to the sink. A line is never rendered twice: a
@@ -177,8 +204,7 @@ private:
         uint16_t index;
     };
     void attach_status_port(Ports& ports);
-    uint8_t poll_input_status1();
-    uint8_t poll_input_status1_in_full();
+    uint8_t poll_input_status1_in_full(Timeline& time);
     void step_status_span() const;
     const StatusSpan& status_span(dots t) const;
     const StatusSpan& find_status_span(dots t) const;
@@ -233,6 +259,7 @@ private:
     dots poll_until_ = 0;
     uint16_t poll_index_ = 0;
     dots poll_found_until_ = 0;
+    static const std::array<StatusStep, kStatusSpans> status_steps_;
 
     // Scan-out state.
     dots next_event_ = 0;  // the start of the first line with work not yet done

@@ -87,12 +87,8 @@ namespace {
 // 0-639) and the blank (640-799) of each line of the active display, the
 // blank after the last one reaching down to the retrace, the retrace
 // (lines 412-413), the blank after it.
-struct alignas(8) StatusStep {
-    uint16_t length;  // dots
-    uint16_t next;    // the index of the span after it
-    uint8_t value;
-};
-constexpr uint32_t kStatusSpans = 2 * kActiveLines + 2;
+using StatusStep = Vga::StatusStep;
+constexpr uint32_t kStatusSpans = Vga::kStatusSpans;
 constexpr uint16_t kLastShownBlank = 2 * kActiveLines - 1;  // its index
 constexpr uint16_t kRetraceSpan = 2 * kActiveLines;
 constexpr uint16_t kAfterRetraceSpan = 2 * kActiveLines + 1;
@@ -112,6 +108,7 @@ constexpr std::array<StatusStep, kStatusSpans> status_steps() {
     return s;
 }
 constexpr std::array<StatusStep, kStatusSpans> kStatusSteps = status_steps();
+static_assert(kStatusSteps[kAfterRetraceSpan].next == 0);
 
 // Where each span ends, in dots from the frame's start.
 constexpr std::array<uint32_t, kStatusSpans> status_ends() {
@@ -125,6 +122,8 @@ static_assert(kStatusEnds[kAfterRetraceSpan] == kDotsPerFrame);
 static_assert(kStatusEnds[kRetraceSpan] == kRetraceEndLine * kDotsPerLine);
 
 }  // namespace
+
+const std::array<Vga::StatusStep, Vga::kStatusSpans> Vga::status_steps_ = kStatusSteps;
 
 uint8_t Vga::input_status1(dots t) const { return status_span(t).value; }
 
@@ -172,31 +171,10 @@ uint8_t Vga::read_input_status1(dots now) {
 
 void Vga::attach_status_port(Ports& ports) {
     ports.register_read(kInputStatus1Port, kInputStatus1Port, *this,
-                        [](Vga& v, uint16_t) { return v.poll_input_status1(); });
+                        [](Vga& v, uint16_t) { return v.poll_input_status1(*v.time_); });
 }
 
-// A read of 3DAh through the port table is a poll (timeline.h's StatusPoll,
-// for a status that is the beam's alone): a read that would find the value
-// the previous one found lets the clock run to the next change first.
-inline uint8_t Vga::poll_input_status1() {
-    // As a program waits on the port: the last read found the status that
-    // holds until its span ends, so the clock runs to that end, where the
-    // read finds the next span. On the way nothing but the clock has work
-    // (the beam none at that dot either).
-    Timeline& time = *time_;
-    const dots t = poll_until_;
-    if (time.now() < t && time.move_quietly_forward(t)) {
-        attr_flipflop_data_ = false;
-        const StatusStep& next = kStatusSteps[poll_index_];
-        poll_index_ = kStatusSteps[poll_index_].next;
-        poll_until_ = t + next.length;
-        return next.value;
-    }
-    return poll_input_status1_in_full();
-}
-
-uint8_t Vga::poll_input_status1_in_full() {
-    Timeline& time = *time_;
+uint8_t Vga::poll_input_status1_in_full(Timeline& time) {
     // The end of the span the last read found, and its value (FFh: it found
     // nothing there).
     const dots found_until = poll_until_ ? poll_until_ : poll_found_until_;

@@ -77,4 +77,25 @@ TEST(Ports, TakingOverTheDataPortEndsThePairsWordPath) {
     EXPECT_EQ(m.vga.seq(0x04), memory_mode) << "the VGA saw the index only";
 }
 
+// The machine serves reads of 3DAh in place, for the VGA that registered
+// the port; a device that registers it afterwards gets them.
+TEST(Ports, ARegistrationTakesOverAPortServedInPlace) {
+    pc::Machine m = make_machine();
+    m.in8(0x3DA);
+    m.in8(0x3DA);
+    const pc::dots t = m.now();
+    ASSERT_GT(t, 0u) << "the VGA's poll";
+    struct Card {
+        int reads = 0;
+    } card;
+    m.ports.register_read(0x3DA, 0x3DA, card, [](Card& c, uint16_t) {
+        ++c.reads;
+        return uint8_t(0x5A);
+    });
+    EXPECT_EQ(m.in8(0x3DA), 0x5A);
+    EXPECT_EQ(m.in8(0x3DA), 0x5A);
+    EXPECT_EQ(card.reads, 2);
+    EXPECT_EQ(m.now(), t);
+}
+
 }  // namespace
