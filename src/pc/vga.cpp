@@ -219,18 +219,30 @@ void Vga::write_dac_data(uint8_t value) {
 void Vga::write_dac_block(const uint8_t* data, uint16_t count) {
     // write_dac_data for each byte: whole triples from the index on go
     // straight to their entries (the last of them is then the triple held).
-    uint16_t i = 0;
+    uint32_t i = 0;
     while (i < count && dac_write_component_ != 0) write_dac_data(data[i++]);
-    if (count - i >= 3) {
-        uint8_t entry = dac_write_entry_;
-        for (; count - i >= 3; i += 3, ++entry) {
-            uint8_t* e = &dac_[entry * 3u];
-            e[0] = data[i] & kDacValueBits;
-            e[1] = data[i + 1] & kDacValueBits;
-            e[2] = data[i + 2] & kDacValueBits;
+    uint32_t triples = (count - i) / 3;
+    if (triples) {
+        uint32_t entry = dac_write_entry_;
+        while (triples) {
+            // Up to the end of the colour RAM, then on from entry 0.
+            const uint32_t run = std::min(triples, 256 - entry);
+            uint8_t* to = &dac_[entry * 3];
+            const uint8_t* from = data + i;
+            uint32_t b = 0;
+            for (; b + 8 <= 3 * run; b += 8) {  // eight bytes at a time
+                uint64_t bytes;
+                std::memcpy(&bytes, from + b, 8);
+                bytes &= 0x0101010101010101ull * kDacValueBits;
+                std::memcpy(to + b, &bytes, 8);
+            }
+            for (; b < 3 * run; ++b) to[b] = from[b] & kDacValueBits;
+            i += 3 * run;
+            triples -= run;
+            entry = (entry + run) & 0xFF;
         }
-        std::memcpy(dac_pending_.data(), &dac_[uint8_t(entry - 1) * 3u], 3);
-        dac_write_entry_ = entry;
+        std::memcpy(dac_pending_.data(), &dac_[((entry - 1) & 0xFF) * 3], 3);
+        dac_write_entry_ = uint8_t(entry);
     }
     while (i < count) write_dac_data(data[i++]);
 }
