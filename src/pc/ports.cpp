@@ -29,6 +29,8 @@ void Ports::add_reader(uint16_t first, uint16_t last, Reader r) {
 }
 
 void Ports::add_writer(uint16_t first, uint16_t last, Writer w) {
+    for (uint32_t& pair : words_in_place_)
+        if ((pair >= first && pair <= last) || (pair + 1 >= first && pair + 1 <= last)) pair = kNoPort;
     // A word path stands for the byte handlers of both its ports: one of
     // them taken over, it is gone.
     for (std::size_t k = 1; k < write_count_; ++k) {

@@ -53,14 +53,10 @@ void Vga::attach(Ports& ports, Timeline& time) {
     decode_write<&Vga::write_crtc_data>(ports, kCrtcDataPort);
     // The index/data pairs a program writes as one word, and the DAC's data
     // port a program feeds whole palettes.
-    ports.register_word_write(kSequencerIndexPort, *this, [](Vga& v, uint16_t, uint16_t value) {
-        v.write_sequencer_index(uint8_t(value));
-        v.write_sequencer_data(uint8_t(value >> 8));
-    });
-    ports.register_word_write(kGraphicsIndexPort, *this, [](Vga& v, uint16_t, uint16_t value) {
-        v.write_graphics_index(uint8_t(value));
-        v.write_graphics_data(uint8_t(value >> 8));
-    });
+    ports.register_word_write(kSequencerIndexPort, *this,
+                              [](Vga& v, uint16_t, uint16_t value) { v.write_sequencer_word(value); });
+    ports.register_word_write(kGraphicsIndexPort, *this,
+                              [](Vga& v, uint16_t, uint16_t value) { v.write_graphics_word(value); });
     ports.register_word_write(kCrtcIndexPort, *this, [](Vga& v, uint16_t, uint16_t value) {
         v.write_crtc_index(uint8_t(value));
         v.write_crtc_data(uint8_t(value >> 8));
@@ -130,12 +126,6 @@ void Vga::out8(uint16_t port, uint8_t value) {
     }
 }
 
-void Vga::write_sequencer_data(uint8_t value) {
-    if (seq_index_ >= kSequencerRegisters) return;
-    seq_[seq_index_] = value;
-    if (seq_index_ == kMemoryMode) update_cpu_view();
-}
-
 void Vga::write_dac_mask(uint8_t value) {
     dac_mask_ = value;
     pixel_map_dirty_ = true;
@@ -150,14 +140,6 @@ void Vga::write_dac_write_index(uint8_t value) {
     dac_write_entry_ = value;
     dac_write_component_ = 0;
     dac_state_ = kDacStateWriting;
-}
-
-void Vga::write_graphics_data(uint8_t value) {
-    if (gc_index_ >= kGraphicsRegisters) return;
-    gc_[gc_index_] = value;
-    constexpr uint16_t kWriteRegisters =
-        1u << kEnableSetReset | 1u << kDataRotate | 1u << kGraphicsMode | 1u << kBitMask;
-    if (kWriteRegisters & (1u << gc_index_)) update_cpu_view();
 }
 
 void Vga::write_crtc_index(uint8_t value) {

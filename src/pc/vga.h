@@ -76,6 +76,16 @@ public:
         if (planes & 4) planes_[2][offset] = value;
         if (planes & 8) planes_[3][offset] = value;
     }
+    // OUT DX, AX to the Sequencer's or the Graphics Controller's index port:
+    // the index, then the register's new value.
+    void write_sequencer_word(uint16_t value) {
+        write_sequencer_index(uint8_t(value));
+        write_sequencer_data(uint8_t(value >> 8));
+    }
+    void write_graphics_word(uint16_t value) {
+        write_graphics_index(uint8_t(value));
+        write_graphics_data(uint8_t(value >> 8));
+    }
     uint8_t read8(uint16_t offset) {
         if (!plain_planar_reads_) return read8_routed(offset);
         // Neither chain-4 nor odd/even, read mode 0: the latches take the
@@ -178,14 +188,25 @@ private:
     void write_attribute(uint8_t value);
     void write_misc_output(uint8_t value);
     void write_sequencer_index(uint8_t value) { seq_index_ = value & vga_registers::kSequencerIndexBits; }
-    void write_sequencer_data(uint8_t value);
+    void write_sequencer_data(uint8_t value) {
+        if (seq_index_ >= vga_registers::kSequencerRegisters) return;
+        seq_[seq_index_] = value;
+        if (seq_index_ == vga_registers::kMemoryMode) update_cpu_view();
+    }
     void write_dac_mask(uint8_t value);
     void write_dac_read_index(uint8_t value);
     void write_dac_write_index(uint8_t value);
     void write_dac_data(uint8_t value);
     void write_dac_block(const uint8_t* data, uint16_t count);
     void write_graphics_index(uint8_t value) { gc_index_ = value & vga_registers::kGraphicsIndexBits; }
-    void write_graphics_data(uint8_t value);
+    void write_graphics_data(uint8_t value) {
+        using namespace vga_registers;
+        if (gc_index_ >= kGraphicsRegisters) return;
+        gc_[gc_index_] = value;
+        constexpr uint16_t kWriteRegisters =
+            1u << kEnableSetReset | 1u << kDataRotate | 1u << kGraphicsMode | 1u << kBitMask;
+        if (kWriteRegisters & (1u << gc_index_)) update_cpu_view();
+    }
     void write_crtc_index(uint8_t value);
     void write_crtc_data(uint8_t value);
     void write_crtc(uint8_t index, uint8_t value);

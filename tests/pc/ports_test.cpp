@@ -75,6 +75,13 @@ TEST(Ports, TakingOverTheDataPortEndsThePairsWordPath) {
     m.out16(0x3C4, uint16_t((memory_mode ^ 0x08) << 8 | 0x04));
     EXPECT_EQ(catcher.bytes, std::vector<uint8_t>{uint8_t(memory_mode ^ 0x08)});
     EXPECT_EQ(m.vga.seq(0x04), memory_mode) << "the VGA saw the index only";
+
+    // The same for the index port of the Graphics Controller's pair.
+    Catcher index_catcher;
+    m.ports.register_write(0x3CE, 0x3CE, index_catcher,
+                           [](Catcher& c, uint16_t, uint8_t v) { c.bytes.push_back(v); });
+    m.out16(0x3CE, 0x0308);
+    EXPECT_EQ(index_catcher.bytes, std::vector<uint8_t>{0x08});
 }
 
 // The machine serves reads of 3DAh in place, for the VGA that registered
