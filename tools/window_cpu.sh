@@ -33,7 +33,7 @@ cpu_of() {
 
 # Runs a command; prints its CPU seconds (user + system).
 cpu() {
-  /usr/bin/time -f '%U %S' -o "$work/time" "$@" >/dev/null 2>"$work/err" || true
+  /usr/bin/time -f '%U %S' -o "$work/time" "$@" >"$work/out" 2>"$work/err" || true
   awk 'END { printf "%.2f", $1 + $2 }' "$work/time"
 }
 
@@ -86,6 +86,14 @@ while [ "$i" -lt "$runs" ]; do
   x=$(SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=software under_x timeout -s INT "$seconds" "$retrace" "$@")
   if [ -f "$work/c/RETRACE.EXE" ] && command -v dosbox >/dev/null; then
     b=$(under_x timeout -s TERM "$seconds" dosbox -conf "$work/dosbox.conf")
+    # DOSBox now and then gives up at once ("Can't init SDL"): once more, and
+    # its reason if that fails too.
+    case $b in 0.0[0-9]*)
+      sleep 1
+      b=$(under_x timeout -s TERM "$seconds" dosbox -conf "$work/dosbox.conf")
+      case $b in 0.0[0-9]*) b="$b (DOSBox failed: $(grep -m 1 -i error "$work/out" "$work/err" | cut -d: -f2-))" ;; esac
+      ;;
+    esac
   else
     b="(no dosbox or RETRACE.EXE)"
   fi
