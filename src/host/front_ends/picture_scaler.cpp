@@ -46,14 +46,33 @@ void blend_rows(uint32_t* out, const uint32_t* a, const uint32_t* b, size_t n, u
     for (; x < n; ++x) out[x] = blend(a[x], b[x], w);
 }
 
-// Columns `first` to `last` of `line`, each repeated `k` times into `out` (whose column
-// k * c is picture column c). Each column is written as whole vectors of
-// four of its colour from its first output column on; what runs over into
-// the next column's is written again by that column, so only the last one
-// is done pixel by pixel.
+// Columns `first` to `last` of `line`, each repeated `k` times into `out`
+// (whose column k * c is picture column c).
 void repeat_across(uint32_t* out, const uint32_t* line, int first, int last, int k) {
-    const int stores = (k + 3) / 4;
     int c = first;
+    // Twice and three times (integer and sharp at 960 x 720): four columns
+    // make two or three whole vectors, shuffled from one.
+    if (k == 2) {
+        for (; c + 4 <= last + 1; c += 4) {
+            Pixels4 v;
+            std::memcpy(&v, line + c, sizeof v);
+            const Pixels4 o[2] = {__builtin_shufflevector(v, v, 0, 0, 1, 1), __builtin_shufflevector(v, v, 2, 2, 3, 3)};
+            std::memcpy(out + 2 * c, o, sizeof o);
+        }
+    } else if (k == 3) {
+        for (; c + 4 <= last + 1; c += 4) {
+            Pixels4 v;
+            std::memcpy(&v, line + c, sizeof v);
+            const Pixels4 o[3] = {__builtin_shufflevector(v, v, 0, 0, 0, 1), __builtin_shufflevector(v, v, 1, 1, 2, 2),
+                                  __builtin_shufflevector(v, v, 2, 3, 3, 3)};
+            std::memcpy(out + 3 * c, o, sizeof o);
+        }
+    }
+    // Any other whole multiple, and what is left: each column as whole
+    // vectors of four of its colour from its first output column on; what
+    // runs over into the next column's is written again by that column, so
+    // only the last one is done pixel by pixel.
+    const int stores = (k + 3) / 4;
     for (; c <= last && k * c + 4 * stores <= k * (last + 1); ++c) {
         Pixels4 v = {line[c], line[c], line[c], line[c]};
         for (int j = 0; j < stores; ++j) std::memcpy(out + k * c + 4 * j, &v, sizeof v);
