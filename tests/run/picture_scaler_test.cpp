@@ -160,9 +160,8 @@ TEST(PictureScaler, DrawsEverythingAgainWhenAskedOrForANewSize) {
 }
 
 std::string name_of(const testing::TestParamInfo<std::tuple<Scaling, Size>>& info) {
-    static const char* kNames[] = {"sharp", "nearest", "smooth", "integer"};
     const auto& [mode, size] = info.param;
-    return std::string(kNames[int(mode)]) + "_" + std::to_string(size.w) + "x" + std::to_string(size.h);
+    return std::string(host::scaling_name(mode)) + "_" + std::to_string(size.w) + "x" + std::to_string(size.h);
 }
 
 // 960 x 720: whole multiples across; 1001 x 777: blends across and down;

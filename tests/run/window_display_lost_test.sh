@@ -13,11 +13,9 @@ export SDL_AUDIODRIVER ASAN_OPTIONS
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
 . "$(dirname "$0")/own_x_server.sh"
-[ -n "$DISPLAY" ] || { echo "Xvfb did not start"; exit 1; }
 
 (cd "$dir" && exec "$retrace" --dro capture.dro 2>"$dir/stderr") & pid=$!
-win=$(timeout 30 xdotool search --sync --onlyvisible --name "^retrace\$" | head -n 1)
-[ -n "$win" ] || { echo "no window appeared"; kill $pid; kill $xvfb; exit 1; }
+wait_for_window $pid
 sleep 1
 kill $xvfb
 wait $xvfb 2>/dev/null

@@ -17,8 +17,7 @@ unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
 mkdir "$dir/shots"
 (cd "$dir/shots" && exec "$retrace" 2>"$dir/stderr") & pid=$!
-win=$(timeout 30 xdotool search --sync --onlyvisible --name "^retrace\$" | head -n 1)
-[ -n "$win" ] || { echo "no window appeared"; kill $pid; exit 1; }
+wait_for_window $pid
 sleep 1.5
 for key in p F12 period F12; do
   xdotool key --window "$win" $key

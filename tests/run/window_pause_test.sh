@@ -18,8 +18,7 @@ unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 attempt() {
 rm -f "$dir/heard.raw"
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/heard.raw" "$retrace" 2>"$dir/stderr" & pid=$!
-win=$(timeout 30 xdotool search --sync --onlyvisible --name "^retrace\$" | head -n 1)
-[ -n "$win" ] || { echo "no window appeared"; kill $pid; exit 1; }
+wait_for_window $pid
 sleep 2
 xdotool key --window "$win" p
 sleep 1.5

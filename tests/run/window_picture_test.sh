@@ -20,8 +20,7 @@ unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 . "$(dirname "$0")/own_x_server.sh"
 
 (cd "$dir" && exec "$retrace" --scale=integer 2>"$dir/stderr") & pid=$!
-win=$(timeout 30 xdotool search --sync --onlyvisible --name "^retrace\$" | head -n 1)
-[ -n "$win" ] || { echo "no window appeared"; kill $pid; exit 1; }
+wait_for_window $pid
 # Past the fade-in: the logo, the text and the scroller are on screen.
 sleep 4
 xdotool key --window "$win" p

@@ -135,9 +135,8 @@ struct Case {
 };
 
 std::string name_of(const testing::TestParamInfo<std::tuple<Path, Case>>& info) {
-    static const char* kNames[] = {"sharp", "nearest", "smooth", "integer"};
     const auto& [path, c] = info.param;
-    return std::string(path == Path::renderer ? "renderer_" : "cpu_") + kNames[int(c.mode)] + "_" +
+    return std::string(path == Path::renderer ? "renderer_" : "cpu_") + host::scaling_name(c.mode) + "_" +
            std::to_string(c.window.w) + "x" + std::to_string(c.window.h);
 }
 

@@ -107,11 +107,8 @@ struct Parser {
         if (name == "--dro") return path_value(word, name, options.dro_path);
         if (name == "--scale") {
             if (!value_of(word, name, value)) return false;
-            static const std::pair<const char*, Scaling> kModes[] = {
-                {"sharp", Scaling::sharp}, {"nearest", Scaling::nearest},
-                {"smooth", Scaling::smooth}, {"integer", Scaling::integer}};
-            for (const auto& [text, mode] : kModes) {
-                if (value == text) {
+            for (Scaling mode : kScalings) {
+                if (value == scaling_name(mode)) {
                     options.scaling = mode;
                     return true;
                 }
@@ -172,6 +169,20 @@ std::string join_tail_words(const std::vector<std::string>& words) {
     std::string tail;
     for (const std::string& w : words) tail += " " + w;
     return tail;
+}
+
+const char* scaling_name(Scaling mode) {
+    switch (mode) {
+    case Scaling::sharp:
+        return "sharp";
+    case Scaling::nearest:
+        return "nearest";
+    case Scaling::smooth:
+        return "smooth";
+    case Scaling::integer:
+        return "integer";
+    }
+    return "?";
 }
 
 ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {

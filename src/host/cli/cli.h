@@ -10,6 +10,9 @@ namespace host {
 
 enum class FrontEnd { window, headless, terminal };
 enum class Scaling { sharp, nearest, smooth, integer };
+constexpr Scaling kScalings[] = {Scaling::sharp, Scaling::nearest, Scaling::smooth, Scaling::integer};
+// The mode's name on the command line (--scale=NAME).
+const char* scaling_name(Scaling mode);
 
 struct Options {
     FrontEnd front_end = FrontEnd::window;

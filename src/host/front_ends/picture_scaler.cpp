@@ -194,14 +194,13 @@ void PictureScaler::lay_out(Size size) {
     const int magnify_y = layout_.magnified.h > 0 ? layout_.magnified.h / kRows : 1;
     across_ = taps(kColumns, p.w, magnify_x, linear);
     down_ = taps(kRows, p.h, magnify_y, linear);
-    across_is_nearest_ = std::all_of(across_.begin(), across_.end(), [](const Tap& t) { return t.weight == 0; });
-    nearest_across_.resize(across_.size());
-    for (size_t x = 0; x < across_.size(); ++x) nearest_across_[x] = across_[x].a;
     // A picture larger than the window (whole multiples that do not fit) is
     // cut at the window's edges.
-    visible_ = {std::max(0, -p.x), std::max(0, -p.y), std::min(p.w, size.w - p.x), std::min(p.h, size.h - p.y)};
-    const bool whole = visible_.x == 0 && visible_.y == 0 && visible_.w == p.w && visible_.h == p.h;
-    repeat_ = whole && across_is_nearest_ && p.w % kColumns == 0 ? p.w / kColumns : 0;
+    visible_columns_ = {std::max(0, -p.x), std::min(p.w, size.w - p.x) - 1};
+    visible_rows_ = {std::max(0, -p.y), std::min(p.h, size.h - p.y) - 1};
+    const bool whole = p.x >= 0 && p.y >= 0 && p.x + p.w <= size.w && p.y + p.h <= size.h;
+    const bool nearest = std::all_of(across_.begin(), across_.end(), [](const Tap& t) { return t.weight == 0; });
+    repeat_ = whole && nearest && p.w % kColumns == 0 ? p.w / kColumns : 0;
     // The taps run left to right and each takes from one or two neighbouring
     // columns: picture column c reaches from the first output column whose
     // second column is at or after c to the last whose first is at or
@@ -238,13 +237,13 @@ std::vector<Rect> PictureScaler::draw(uint32_t* pixels, size_t pitch, Size size,
     }
     std::vector<Rect> drawn;
     std::array<uint32_t, kColumns> blended;
-    for (int i = visible_.y; i < visible_.h; ++i) {
+    for (int i = visible_rows_.first; i <= visible_rows_.last; ++i) {
         const Tap& down = down_[size_t(i)];
         Span changed = changed_[down.a];
         changed.add(changed_[down.b]);
         Span columns = output_columns(changed);
-        columns.first = std::max(columns.first, visible_.x);
-        columns.last = std::min(columns.last, visible_.w - 1);
+        columns.first = std::max(columns.first, visible_columns_.first);
+        columns.last = std::min(columns.last, visible_columns_.last);
         if (columns.empty()) continue;
         // Down first, on the picture's own columns (a blend of two lines
         // where the row takes from two), then across to the output's.
@@ -260,8 +259,6 @@ std::vector<Rect> PictureScaler::draw(uint32_t* pixels, size_t pitch, Size size,
         uint32_t* out = row_at(pixels, pitch, p.y + i) + p.x;
         if (repeat_ > 0) {
             repeat_across(out, line, changed.first, changed.last, repeat_);
-        } else if (across_is_nearest_) {
-            for (int x = columns.first; x <= columns.last; ++x) out[x] = line[nearest_across_[size_t(x)]];
         } else {
             for (int x = columns.first; x <= columns.last; ++x) {
                 const Tap& t = across_[size_t(x)];

@@ -85,11 +85,9 @@ private:
     Size size_;
     PictureLayout layout_{};
     std::vector<Tap> across_, down_;  // per output column / row of the picture
-    bool across_is_nearest_ = true;    // no column blends: each takes one
-    std::vector<uint16_t> nearest_across_;
     // The part of the picture inside the window, in the picture's output
-    // columns and rows: x and y the first, w and h one past the last.
-    Rect visible_;
+    // columns and rows.
+    Span visible_columns_, visible_rows_;
     int repeat_ = 0;  // each column k times across, exactly; else 0
     // Per picture column, the first and last output columns that take from it.
     std::vector<int> first_output_, last_output_;

@@ -1,5 +1,6 @@
 // The window front end: the frame scaled to 4:3 (by a GPU's renderer, or by
-// our own scaler into the window's pixels), the host's own keys (pause, step, screenshot, volume, fullscreen), sound.
+// our own scaler into the window's pixels), the host's own keys (pause,
+// step, screenshot, volume, fullscreen), sound.
 #include "host/front_ends/window.h"
 
 #include <SDL.h>
