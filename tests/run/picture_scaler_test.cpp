@@ -68,6 +68,17 @@ const std::vector<Step>& steps() {
              for (int y = 0; y < kRows; ++y) set_pixel(f, 150, y, 9);
          },
          true},
+        {"one pixel of a line, and a colour it uses only at its two ends",
+         [](pc::Frame& f) {
+             // Row 157 holds x % 7: index 0 at column 0, index 4 at 319.
+             set_pixel(f, 160, 157, 8);
+             for (int x = 1; x < kColumns - 1; ++x)
+                 if (f.pixels[157 * kColumns + size_t(x)] == 0 || f.pixels[157 * kColumns + size_t(x)] == 4)
+                     set_pixel(f, x, 157, 1);
+             set_colour(f, 0, 1, 63, 1);
+             set_colour(f, 4, 63, 63, 1);
+         },
+         true},
         {"an index for another with the same colour",
          [](pc::Frame& f) {
              set_colour(f, 230, f.dac[9 * 3], f.dac[9 * 3 + 1], f.dac[9 * 3 + 2]);

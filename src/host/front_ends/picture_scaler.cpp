@@ -2,7 +2,9 @@
 #include "host/front_ends/picture_scaler.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <utility>
 
 #include "host/outputs/dac_colours.h"
 
@@ -80,16 +82,76 @@ void repeat_across(uint32_t* out, const uint32_t* line, int first, int last, int
     for (; c <= last; ++c) std::fill_n(out + k * c, k, line[c]);
 }
 
-// Which indices one line of `columns` pixels uses.
+// Which indices one line uses.
 PictureScaler::Uses used_indices(const uint8_t* line) {
     // One byte each first: setting bits of a word in memory one pixel after
     // another would wait on each other.
     std::array<uint8_t, 256> seen{};
     for (int x = 0; x < kColumns; ++x) seen[line[x]] = 1;
     PictureScaler::Uses uses;
-    for (size_t i = 0; i < seen.size(); ++i) uses.bits[i / 64] |= uint64_t(seen[i]) << (i % 64);
+    // Eight bytes of 0 or 1 become eight bits at once: the multiply gathers
+    // byte k's bit into bit 56 + k, with no two products meeting.
+    for (size_t i = 0; i < seen.size(); i += 8) {
+        uint64_t bytes = 0;
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(&bytes, seen.data() + i, sizeof bytes);
+        else
+            for (size_t k = 0; k < 8; ++k) bytes |= uint64_t(seen[i + k]) << (8 * k);
+        uses.bits[i / 64] |= ((bytes * 0x0102040810204080u) >> 56) << (i % 64);
+    }
     uses.known = true;
     return uses;
+}
+
+// The columns where two lines' indices differ, first to last (first > last
+// when they are the same), found 32 at a time.
+std::pair<int, int> differing_columns(const uint8_t* a, const uint8_t* b) {
+    constexpr int kChunk = 32;
+    static_assert(kColumns % kChunk == 0);
+    auto differ = [&](int at) {
+        uint64_t d = 0;
+        for (int k = 0; k < kChunk; k += 8) {
+            uint64_t x, y;
+            std::memcpy(&x, a + at + k, sizeof x);
+            std::memcpy(&y, b + at + k, sizeof y);
+            d |= x ^ y;
+        }
+        return d != 0;
+    };
+    int first = 0;
+    while (first < kColumns && !differ(first)) first += kChunk;
+    if (first == kColumns) return {kColumns, -1};
+    int last = kColumns - kChunk;
+    while (!differ(last)) last -= kChunk;
+    while (a[first] == b[first]) ++first;
+    last += kChunk - 1;
+    while (a[last] == b[last]) --last;
+    return {first, last};
+}
+
+// The first of columns `from` .. `to` - 1 whose index is marked, else `to`;
+// eight at a time where none is.
+int first_marked(const uint8_t* line, int from, int to, const std::array<uint8_t, 256>& marked) {
+    int x = from;
+    for (; x + 8 <= to; x += 8) {
+        uint8_t any = 0;
+        for (int k = 0; k < 8; ++k) any |= marked[line[x + k]];
+        if (any) break;
+    }
+    while (x < to && !marked[line[x]]) ++x;
+    return x;
+}
+
+// The last of columns `from` + 1 .. `to` whose index is marked, else `from`.
+int last_marked(const uint8_t* line, int from, int to, const std::array<uint8_t, 256>& marked) {
+    int x = to;
+    for (; x - 8 >= from; x -= 8) {
+        uint8_t any = 0;
+        for (int k = 0; k < 8; ++k) any |= marked[line[x - k]];
+        if (any) break;
+    }
+    while (x > from && !marked[line[x]]) --x;
+    return x;
 }
 
 uint32_t* row_at(uint32_t* pixels, size_t pitch, int y) {
@@ -153,32 +215,45 @@ std::vector<PictureScaler::Tap> PictureScaler::taps(int lines, int shown, int ma
 void PictureScaler::take(const pc::Frame& frame) {
     const std::array<uint32_t, 256> palette = argb32_palette(frame.dac);
     std::array<uint64_t, 4> recoloured{};
-    for (size_t i = 0; i < palette.size(); ++i)
-        if (palette[i] != palette_[i]) recoloured[i / 64] |= uint64_t(1) << (i % 64);
+    std::array<uint8_t, 256> is_recoloured{};
+    bool any_recoloured = false;
+    for (size_t i = 0; i < palette.size(); ++i) {
+        if (palette[i] == palette_[i]) continue;
+        recoloured[i / 64] |= uint64_t(1) << (i % 64);
+        is_recoloured[i] = 1;
+        any_recoloured = true;
+    }
     palette_ = palette;
-    std::array<uint32_t, kColumns> now;
     for (int y = 0; y < kRows; ++y) {
         const size_t at = size_t(y) * kColumns;
         const uint8_t* in = frame.pixels.data() + at;
         uint8_t* indices = indices_.data() + at;
         Uses& uses = uses_[size_t(y)];
-        if (std::memcmp(in, indices, kColumns) == 0) {
+        // The columns whose colour may have changed: those whose index did,
+        // and those of a recoloured index.
+        auto [first, last] = differing_columns(in, indices);
+        if (first > last) {
             // A line that keeps its indices learns which it uses, once.
             if (!uses.known) uses = used_indices(in);
             if (!((uses.bits[0] & recoloured[0]) | (uses.bits[1] & recoloured[1]) |
                   (uses.bits[2] & recoloured[2]) | (uses.bits[3] & recoloured[3])))
                 continue;
+            first = 0;
+            last = kColumns - 1;
         } else {
-            std::memcpy(indices, in, kColumns);
+            std::memcpy(indices + first, in + first, size_t(last - first + 1));
             uses.known = false;
+            if (any_recoloured) {
+                first = first_marked(in, 0, first, is_recoloured);
+                last = last_marked(in, last, kColumns - 1, is_recoloured);
+            }
         }
-        for (int x = 0; x < kColumns; ++x) now[size_t(x)] = palette[in[x]];
+        // Of those, the columns whose colour did change.
         uint32_t* row = colours_.data() + at;
-        int first = 0, last = kColumns - 1;
-        while (first < kColumns && now[size_t(first)] == row[first]) ++first;
-        if (first == kColumns) continue;
-        while (now[size_t(last)] == row[last]) --last;
-        std::memcpy(row + first, now.data() + first, size_t(last - first + 1) * sizeof(uint32_t));
+        while (first <= last && palette[in[first]] == row[first]) ++first;
+        if (first > last) continue;
+        while (palette[in[last]] == row[last]) --last;
+        for (int x = first; x <= last; ++x) row[x] = palette[in[x]];
         changed_[size_t(y)].add({first, last});
     }
 }
