@@ -2,6 +2,8 @@
 if(RETRACE_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
+  # Parameterised tests are named by their own name generators (or their
+  # index), not by the bytes of their parameters: the same name every build.
   foreach(layer pc program run music)
     file(GLOB_RECURSE layer_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${layer}/*.cpp)
     if(layer_sources)
@@ -11,7 +13,7 @@ if(RETRACE_TESTS)
       target_compile_definitions(${layer}_tests PRIVATE
         RETRACE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" RETRACE_BINARY_DIR="${CMAKE_BINARY_DIR}")
       target_link_libraries(${layer}_tests PRIVATE retrace_host GTest::gtest GTest::gtest_main)
-      gtest_discover_tests(${layer}_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${layer})
+      gtest_discover_tests(${layer}_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS ${layer})
     endif()
   endforeach()
 endif()
