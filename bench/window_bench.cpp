@@ -3,11 +3,16 @@
 //     takes, timed where SDL does it on the CPU): the upload of one frame as
 //     colours, and the drawing of it to the window's size;
 //   our own scaler (the path of a window without a GPU's renderer), fed the
-//     intro's own frames one after another, as the window gets them.
+//     intro's own frames one after another, as the window gets them;
+//   what one sleep and wake-up costs this machine in CPU time, which a
+//     window pays about 170 times a second (its pacing and the sound
+//     device's thread) and a headless run does not.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "host/front_ends/picture_scaler.h"
@@ -112,5 +117,13 @@ void BM_ScalerEverything(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ScalerEverything)->DenseRange(0, 3)->ArgName("mode(sharp,nearest,smooth,integer)")->Unit(benchmark::kMicrosecond);
+
+// A sleep of a millisecond and the wake-up after it: the CPU column is what
+// the thread itself spends on it (the kernel's work included), the time
+// column mostly the sleep.
+void BM_SleepAndWake(benchmark::State& state) {
+    for (auto _ : state) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+BENCHMARK(BM_SleepAndWake)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
