@@ -215,15 +215,14 @@ std::vector<PictureScaler::Tap> PictureScaler::taps(int lines, int shown, int ma
 void PictureScaler::take(const pc::Frame& frame) {
     const std::array<uint32_t, 256> palette = argb32_palette(frame.dac);
     std::array<uint64_t, 4> recoloured{};
-    std::array<uint8_t, 256> is_recoloured{};
-    bool any_recoloured = false;
+    std::array<uint8_t, 256> is_recoloured{};  // the same, a byte an index, to look up pixels by
     for (size_t i = 0; i < palette.size(); ++i) {
         if (palette[i] == palette_[i]) continue;
         recoloured[i / 64] |= uint64_t(1) << (i % 64);
         is_recoloured[i] = 1;
-        any_recoloured = true;
     }
     palette_ = palette;
+    const bool any_recoloured = (recoloured[0] | recoloured[1] | recoloured[2] | recoloured[3]) != 0;
     for (int y = 0; y < kRows; ++y) {
         const size_t at = size_t(y) * kColumns;
         const uint8_t* in = frame.pixels.data() + at;

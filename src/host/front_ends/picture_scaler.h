@@ -6,9 +6,10 @@
 // differ from the last frame's, only the columns from the first change to the
 // last are drawn again. In the intro about a third of the 400 lines change
 // from one frame to the next, over about 200 of their 320 columns: the work
-// saved on every frame. The palette changes nearly every frame, so a line is
-// compared by its colours, except where neither its indices nor the colours
-// of the indices it uses have changed.
+// saved on every frame. A line is compared by its indices first: where they
+// all stayed and none of the colours the line uses changed in the palette it
+// is passed over; otherwise colours are looked up only from the first column
+// whose index or colour may have changed to the last, and compared there.
 //
 // Each axis is scaled on its own by a table that gives every output line its
 // two picture lines and how much of the second it takes (in 256ths): the

@@ -51,7 +51,6 @@ private:
     bool magnified_stale_ = true;  // a frame came since it was made
 };
 
-
 RendererPicture::RendererPicture(SDL_Renderer* renderer, Scaling mode) : renderer_(renderer), mode_(mode) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_, &info);

@@ -9,12 +9,19 @@ namespace {
 
 constexpr uint8_t kDacValueMask = 0x3F;
 
-// Each index's colour in the layout `pack` gives, then every pixel through it.
+// Each index's colour in the layout `pack` gives.
 template <typename Pixel, typename Pack>
-void map_frame(const pc::Frame& frame, uint8_t* out, size_t pitch, Pack pack) {
-    const std::array<uint8_t, 768> rgb = widened_palette(frame.dac);
+std::array<Pixel, 256> packed_palette(const std::array<uint8_t, 768>& dac, Pack pack) {
+    const std::array<uint8_t, 768> rgb = widened_palette(dac);
     std::array<Pixel, 256> colours;
     for (size_t i = 0; i < colours.size(); ++i) colours[i] = pack(&rgb[i * 3]);
+    return colours;
+}
+
+// Every pixel of the frame through its index's colour.
+template <typename Pixel, typename Pack>
+void map_frame(const pc::Frame& frame, uint8_t* out, size_t pitch, Pack pack) {
+    const std::array<Pixel, 256> colours = packed_palette<Pixel>(frame.dac, pack);
     for (int y = 0; y < pc::Frame::kHeight; ++y) {
         uint8_t* row = out + size_t(y) * pitch;
         const uint8_t* src = frame.pixels.data() + size_t(y) * pc::Frame::kWidth;
@@ -44,10 +51,7 @@ void frame_to_rgb24(const pc::Frame& frame, uint8_t* out, size_t pitch) {
 }
 
 std::array<uint32_t, 256> argb32_palette(const std::array<uint8_t, 768>& dac) {
-    const std::array<uint8_t, 768> rgb = widened_palette(dac);
-    std::array<uint32_t, 256> colours{};
-    for (size_t i = 0; i < colours.size(); ++i) colours[i] = pack_argb32(&rgb[i * 3]);
-    return colours;
+    return packed_palette<uint32_t>(dac, pack_argb32);
 }
 
 void frame_to_argb32(const pc::Frame& frame, uint8_t* out, size_t pitch) {
