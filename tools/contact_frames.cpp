@@ -1,6 +1,6 @@
 // Picks the frames of a headless run that show the intro's assets at work and
 // writes them as indexed PNGs, for tools/make_contact_sheets.sh:
-//   contact_frames DIR
+//   contact_frames [--frames N] DIR
 // The run is silent and goes once through the scroll text. The frames are
 // chosen by watching the program's own state as each frame is scanned out:
 //   pages     each page of the text writer once, just after its wipe-in
@@ -57,7 +57,15 @@ public:
         }
     }
 
+    // The frames are written as pictures, so the VGA must draw them.
+    bool shows_pictures() const override { return true; }
+
     bool done() const { return wrapped_ && pages_done_ && wanted_.empty(); }
+
+    // Once every frame is picked the run has no more to give: the space bar.
+    void read_keys(host::KeyQueue& keys) override {
+        if (done() && !keys.stopping()) keys.press_stop();
+    }
 
 private:
     void want(uint64_t frame, const std::string& sheet, const std::string& label) {
@@ -145,23 +153,38 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 || argv[1][0] == '-') {
-        std::fprintf(stderr, "usage: contact_frames DIR\n");
+    // contact_frames [--frames N] DIR: with N, the run ends after frame N and
+    // writes the frames picked so far (a quick look, or a test).
+    uint64_t limit = 0;
+    int arg = 1;
+    if (argc == 4 && std::string(argv[1]) == "--frames") {
+        char* end = nullptr;
+        const unsigned long long n = std::strtoull(argv[2], &end, 10);
+        if (*argv[2] < '0' || *argv[2] > '9' || *end != 0 || n == 0 || n > 1'000'000) {
+            std::fprintf(stderr, "contact_frames: --frames wants a number of frames from 1 to 1000000\n");
+            return 2;
+        }
+        limit = n;
+        arg = 3;
+    }
+    if (argc != arg + 1 || argv[arg][0] == '-') {
+        std::fprintf(stderr, "usage: contact_frames [--frames N] DIR\n");
         return 2;
     }
+    const std::string dir = argv[arg];
     try {
-        std::filesystem::create_directories(argv[1]);
-        Picker picker(argv[1]);
+        std::filesystem::create_directories(dir);
+        Picker picker(dir);
         // A headless, silent run, long enough for one pass of the scroll text
         // and of the pages with room to spare; the frames that count are
         // picked as they come.
         host::Options options;
         options.front_end = host::FrontEnd::headless;
         options.sound = false;
-        options.frames = 60'000;
+        options.frames = limit ? limit : 60'000;
         const host::SessionResult r = host::run_session(options, picker);
         if (r.exit_code != 0) return r.exit_code;
-        if (!picker.done()) {
+        if (!limit && !picker.done()) {
             std::fprintf(stderr, "contact_frames: the run ended before the texts came round\n");
             return 1;
         }

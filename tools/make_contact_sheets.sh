@@ -7,13 +7,31 @@
 #   docs/contact-fades.png     every change of the scroller's colours
 #   docs/contact-reversal.png  both turns of the scroller's direction
 #
-#   tools/make_contact_sheets.sh [BUILD_DIR]     (default: build)
+#   tools/make_contact_sheets.sh [--out DIR] [--frames N] [BUILD_DIR]
+#     --out DIR    write the sheets into DIR instead of docs/
+#     --frames N   end the run after frame N and draw only the sheets that
+#                  have frames by then (a quick look, or a test)
+#     BUILD_DIR    where contact_frames was built (default: build)
 # Needs a built contact_frames (tools/dev build) and ImageMagick's convert
 # and montage, and the DejaVu fonts. The frames are chosen by tools/contact_frames.cpp.
 set -eu
 
 top=$(cd "$(dirname "$0")/.." && pwd)
+out=$top/docs
+frames=
+while [ $# -gt 0 ]; do
+    case $1 in
+        --out) [ $# -ge 2 ] || { echo "make_contact_sheets: --out needs a folder" >&2; exit 2; }
+               out=$2; shift 2 ;;
+        --frames) [ $# -ge 2 ] || { echo "make_contact_sheets: --frames needs a number" >&2; exit 2; }
+                  frames=$2; shift 2 ;;
+        -*) echo "usage: make_contact_sheets.sh [--out DIR] [--frames N] [BUILD_DIR]" >&2; exit 2 ;;
+        *) break ;;
+    esac
+done
+[ $# -le 1 ] || { echo "usage: make_contact_sheets.sh [--out DIR] [--frames N] [BUILD_DIR]" >&2; exit 2; }
 build=${1:-$top/build}
+[ -d "$out" ] || { echo "make_contact_sheets: no folder $out" >&2; exit 2; }
 for tool in convert montage; do
     command -v $tool > /dev/null || { echo "make_contact_sheets: needs ImageMagick ($tool)" >&2; exit 2; }
 done
@@ -27,7 +45,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/retrace-contact.XXXXXX")
 trap 'rm -rf "$work"' EXIT INT TERM
 no_dates="-strip -define png:exclude-chunks=date,time"
 
-"$build/contact_frames" "$work/frames"
+"$build/contact_frames" ${frames:+--frames "$frames"} "$work/frames"
 
 for sheet in pages stops fades reversal; do
     mkdir -p "$work/$sheet"
@@ -42,12 +60,16 @@ for sheet in pages stops fades reversal; do
             "$work/$sheet/$file"
         set -- "$@" -label "$label (frame $frame)" "$work/$sheet/$file"
     done < "$work/frames/frames.txt"
-    [ $# -gt 0 ] || { echo "make_contact_sheets: no frames for $sheet" >&2; exit 1; }
+    if [ $# -eq 0 ]; then
+        [ -n "$frames" ] || { echo "make_contact_sheets: no frames for $sheet" >&2; exit 1; }
+        echo "make_contact_sheets: no frames for $sheet in the first $frames" >&2
+        continue
+    fi
     columns=2
     [ "$sheet" = reversal ] && columns=5
     [ "$sheet" = fades ] && columns=3
     # shellcheck disable=SC2086
     montage "$@" -tile "${columns}x" -geometry +6+6 -background '#202020' -fill '#e0e0e0' \
-        -font "$font" -pointsize 16 -colors 256 $no_dates "PNG8:$top/docs/contact-$sheet.png"
-    echo "wrote docs/contact-$sheet.png" >&2
+        -font "$font" -pointsize 16 -colors 256 $no_dates "PNG8:$out/contact-$sheet.png"
+    echo "wrote $out/contact-$sheet.png" >&2
 done
