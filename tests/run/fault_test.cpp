@@ -29,16 +29,16 @@ const char* kMuxerKilled =
     "echo 'fake muxer: killed before the moov atom' >&2; kill -9 $$";
 
 struct Fault {
-    const char* name;
-    std::vector<std::string> args;      // "OUT/" stands for the output folder
-    const char* encoder = nullptr;      // a fake ffmpeg's script, or the real one
-    std::optional<size_t> disk_free;    // the output folder is a tmpfs with this much room (root only)
-    std::vector<int> signals;           // sent once the fake encoder runs (or frame 50 is out)
-    int exit_code = 1;                  // -1: ended by the last signal
-    std::string says;                   // stderr holds this (one line)
-    std::optional<std::vector<std::string>> left;  // the output folder afterwards
-    bool log_kept = false;              // TMPDIR holds ffmpeg's log, and nothing else
-    std::function<void(const std::string& out)> check;
+    const char* name = "";
+    std::vector<std::string> args = {};                   // "OUT/" stands for the output folder
+    const char* encoder = nullptr;                        // a fake ffmpeg's script, or the real one
+    std::optional<size_t> disk_free = {};                 // the output folder is a tmpfs with this much room (root only)
+    std::vector<int> signals = {};                        // sent once the fake encoder runs (or frame 50 is out)
+    int exit_code = 1;                                    // -1: ended by the last signal
+    std::string says = "";                                // stderr holds this (one line)
+    std::optional<std::vector<std::string>> left = {};    // the output folder afterwards
+    bool log_kept = false;                                // TMPDIR holds ffmpeg's log, and nothing else
+    std::function<void(const std::string& out)> check = {};
 };
 
 // Running or asleep; a zombie (dead, waiting to be reaped by whoever took
@@ -166,29 +166,74 @@ void only_whole_frames(const std::string& out) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FaultRun,
     testing::Values(
-        Fault{"EncoderFails", {"--frames", "30", "--record", "OUT/v.mp4", "--wav", "OUT/a.wav"}, kFailingEncoder,
-              {}, {}, 1, "its messages are in", std::vector<std::string>{"a.wav"}, true, wav_matches},
-        Fault{"MuxerKilled", {"--frames", "30", "--record", "OUT/v.mp4", "--wav", "OUT/a.wav"}, kMuxerKilled,
-              {}, {}, 1, "(killed by signal 9); its messages are in", std::vector<std::string>{"a.wav"}, true,
-              wav_matches},
-        Fault{"EncoderHangs", {"--frames", "300", "--record", "OUT/v.mp4", "--wav", "OUT/a.wav"}, kHungEncoder,
-              {}, {}, 1, "took no frame for 10 s", std::vector<std::string>{"a.wav"}, false, wav_matches},
-        Fault{"SecondSignalWhileTheEncoderHangs", {"--record", "OUT/v.mp4", "--wav", "OUT/a.wav"}, kHungEncoder,
-              {}, {SIGTERM, SIGTERM}, -1, "", std::vector<std::string>{"a.wav"}, false, wav_matches},
-        Fault{"SecondSignalOfAnyKind", {"--record", "OUT/v.mp4", "--wav", "OUT/a.wav"}, kHungEncoder,
-              {}, {SIGHUP, SIGINT}, -1, "", std::vector<std::string>{"a.wav"}, false, wav_matches},
-        Fault{"RetraceKilled", {"--record", "OUT/v.mp4"}, kHungEncoder, {}, {SIGKILL}, -1, "", std::nullopt, false, {}},
-        Fault{"FullDiskWav", {"--frames", "700", "--wav", "OUT/a.wav"}, nullptr, 64 * 1024, {}, 1,
-              "No space left on device", std::vector<std::string>{}, false, {}},
-        Fault{"FullDiskRecord", {"--frames", "140", "--record", "OUT/v.mp4"}, nullptr, 64 * 1024, {}, 1,
-              "its messages are in", std::vector<std::string>{}, true, {}},
-        Fault{"FullDiskPng", {"--frames", "700", "--png", "OUT/"}, nullptr, 64 * 1024, {}, 1,
-              "No space left on device", std::nullopt, false, only_whole_frames},
-        Fault{"FullDiskDro", {"--frames", "10", "--dro", "OUT/a.dro"}, nullptr, 0, {}, 2,
-              "No space left on device", std::vector<std::string>{}, false, {}},
+        Fault{.name = "EncoderFails",
+              .args = {"--frames", "30", "--record", "OUT/v.mp4", "--wav", "OUT/a.wav"},
+              .encoder = kFailingEncoder,
+              .says = "its messages are in",
+              .left = std::vector<std::string>{"a.wav"},
+              .log_kept = true,
+              .check = wav_matches},
+        Fault{.name = "MuxerKilled",
+              .args = {"--frames", "30", "--record", "OUT/v.mp4", "--wav", "OUT/a.wav"},
+              .encoder = kMuxerKilled,
+              .says = "(killed by signal 9); its messages are in",
+              .left = std::vector<std::string>{"a.wav"},
+              .log_kept = true,
+              .check = wav_matches},
+        Fault{.name = "EncoderHangs",
+              .args = {"--frames", "300", "--record", "OUT/v.mp4", "--wav", "OUT/a.wav"},
+              .encoder = kHungEncoder,
+              .says = "took no frame for 10 s",
+              .left = std::vector<std::string>{"a.wav"},
+              .check = wav_matches},
+        Fault{.name = "SecondSignalWhileTheEncoderHangs",
+              .args = {"--record", "OUT/v.mp4", "--wav", "OUT/a.wav"},
+              .encoder = kHungEncoder,
+              .signals = {SIGTERM, SIGTERM},
+              .exit_code = -1,
+              .left = std::vector<std::string>{"a.wav"},
+              .check = wav_matches},
+        Fault{.name = "SecondSignalOfAnyKind",
+              .args = {"--record", "OUT/v.mp4", "--wav", "OUT/a.wav"},
+              .encoder = kHungEncoder,
+              .signals = {SIGHUP, SIGINT},
+              .exit_code = -1,
+              .left = std::vector<std::string>{"a.wav"},
+              .check = wav_matches},
+        Fault{.name = "RetraceKilled",
+              .args = {"--record", "OUT/v.mp4"},
+              .encoder = kHungEncoder,
+              .signals = {SIGKILL},
+              .exit_code = -1},
+        Fault{.name = "FullDiskWav",
+              .args = {"--frames", "700", "--wav", "OUT/a.wav"},
+              .disk_free = 64 * 1024,
+              .says = "No space left on device",
+              .left = std::vector<std::string>{}},
+        Fault{.name = "FullDiskRecord",
+              .args = {"--frames", "140", "--record", "OUT/v.mp4"},
+              .disk_free = 64 * 1024,
+              .says = "its messages are in",
+              .left = std::vector<std::string>{},
+              .log_kept = true},
+        Fault{.name = "FullDiskPng",
+              .args = {"--frames", "700", "--png", "OUT/"},
+              .disk_free = 64 * 1024,
+              .says = "No space left on device",
+              .check = only_whole_frames},
+        Fault{.name = "FullDiskDro",
+              .args = {"--frames", "10", "--dro", "OUT/a.dro"},
+              .disk_free = 0,
+              .exit_code = 2,
+              .says = "No space left on device",
+              .left = std::vector<std::string>{}},
         // The WAV fills the disk and goes; the capture is still written.
-        Fault{"FullDiskWavThenDro", {"--frames", "700", "--wav", "OUT/a.wav", "--dro", "OUT/a.dro"}, nullptr,
-              64 * 1024, {}, 1, "No space left on device", std::vector<std::string>{"a.dro"}, false, dro_whole}),
+        Fault{.name = "FullDiskWavThenDro",
+              .args = {"--frames", "700", "--wav", "OUT/a.wav", "--dro", "OUT/a.dro"},
+              .disk_free = 64 * 1024,
+              .says = "No space left on device",
+              .left = std::vector<std::string>{"a.dro"},
+              .check = dro_whole}),
     [](const testing::TestParamInfo<Fault>& p) { return std::string(p.param.name); });
 
 }  // namespace
