@@ -1,4 +1,5 @@
-// Indexed PNG files through libpng, each written under a temporary name.
+// Indexed PNG files through libpng, each put together in memory and written
+// under a temporary name in one call.
 #include "host/outputs/png_writer.h"
 
 #include <png.h>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <stdexcept>
 
 #include "host/outputs/dac_colours.h"
@@ -28,14 +30,23 @@ void png_warned(png_structp, png_const_charp) {}
 // failed in one line.
 [[noreturn]] void png_failed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
-void png_write_to(png_structp png, png_bytep data, png_size_t size) {
-    if (!static_cast<StagedFile*>(png_get_io_ptr(png))->append(data, size)) png_failed(png, nullptr);
+// libpng hands over its output a few bytes at a time (each palette entry,
+// each chunk's header and checksum: some 270 pieces a frame); gathered here,
+// the file takes one write.
+void png_gather(png_structp png, png_bytep data, png_size_t size) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    try {
+        out->insert(out->end(), data, data + size);
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
+        png_failed(png, nullptr);  // no exception may cross libpng's frames
+    }
 }
 
 void png_no_flush(png_structp) {}
 
 // libpng reports errors by longjmp; nothing in here has a destructor to skip.
-bool encode(StagedFile& file, const pc::Frame& frame, const png_color* palette) {
+bool encode(std::vector<uint8_t>& out, const pc::Frame& frame, const png_color* palette) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_failed, png_warned);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -43,7 +54,8 @@ bool encode(StagedFile& file, const pc::Frame& frame, const png_color* palette) 
         png_destroy_write_struct(&png, info ? &info : nullptr);
         return false;
     }
-    png_set_write_fn(png, &file, png_write_to, png_no_flush);
+    out.clear();
+    png_set_write_fn(png, &out, png_gather, png_no_flush);
     png_set_compression_level(png, kCompressionLevel);
     png_set_compression_strategy(png, Z_RLE);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
@@ -60,15 +72,22 @@ bool encode(StagedFile& file, const pc::Frame& frame, const png_color* palette) 
 
 }  // namespace
 
-void write_indexed_png(const std::string& path, const pc::Frame& frame) {
-    StagedFile file(path);
+void write_indexed_png(const std::string& path, const pc::Frame& frame, std::vector<uint8_t>& buffer) {
     const std::array<uint8_t, 768> rgb = widened_palette(frame.dac);
     png_color palette[256];
     for (int i = 0; i < 256; ++i) palette[i] = {rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]};
     errno = 0;
-    if (!encode(file, frame, palette))
+    if (!encode(buffer, frame, palette))
         throw std::runtime_error("cannot write " + path + ": " + (errno ? std::strerror(errno) : "out of memory"));
+    StagedFile file(path);
+    if (!file.append(buffer.data(), buffer.size()))
+        throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
     file.commit();
+}
+
+void write_indexed_png(const std::string& path, const pc::Frame& frame) {
+    std::vector<uint8_t> buffer;
+    write_indexed_png(path, frame, buffer);
 }
 
 PngSequenceWriter::PngSequenceWriter(std::string directory, bool remove_old_frames)
@@ -111,7 +130,7 @@ std::string PngSequenceWriter::file_name(uint64_t number) {
 }
 
 void PngSequenceWriter::write(const pc::Frame& frame, uint64_t number) {
-    write_indexed_png(directory_ + "/" + file_name(number), frame);
+    write_indexed_png(directory_ + "/" + file_name(number), frame, encoded_);
 }
 
 }  // namespace host

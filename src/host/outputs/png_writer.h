@@ -13,6 +13,9 @@ namespace host {
 // Writes `frame` to `path` (through a temporary name, so a file of that name
 // is always complete). Throws std::runtime_error on failure.
 void write_indexed_png(const std::string& path, const pc::Frame& frame);
+// The same, the file put together in `buffer` (whose capacity the next call
+// reuses) and written in one call.
+void write_indexed_png(const std::string& path, const pc::Frame& frame, std::vector<uint8_t>& buffer);
 
 class PngSequenceWriter {
 public:
@@ -29,6 +32,7 @@ public:
 
 private:
     std::string directory_;
+    std::vector<uint8_t> encoded_;  // the file being written
 };
 
 }  // namespace host
