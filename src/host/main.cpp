@@ -6,7 +6,6 @@
 #include "host/cli/cli.h"
 #include "host/run.h"
 #include "host/session.h"
-#include "host/version.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv, argv + argc);
@@ -20,7 +19,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (parsed.options.version) {
-        std::printf("%s\n", host::kVersion);
+        std::fputs(host::version_text().c_str(), stdout);
         return 0;
     }
     return host::run_command(parsed.options);

@@ -2,6 +2,7 @@
 #include "version.h"
 
 namespace host {
-// RETRACE_VERSION comes from project() in CMakeLists.txt.
+// RETRACE_VERSION and RETRACE_COPYRIGHT come from CMakeLists.txt.
 extern const char kVersion[] = "retrace " RETRACE_VERSION;
+extern const char kCopyright[] = RETRACE_COPYRIGHT;
 }

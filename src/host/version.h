@@ -2,5 +2,6 @@
 #pragma once
 
 namespace host {
-extern const char kVersion[];
+extern const char kVersion[];    // "retrace VERSION"
+extern const char kCopyright[];  // "YEAR HOLDER"
 }

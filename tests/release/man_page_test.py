@@ -2,7 +2,7 @@
 is described in dist/retrace.6.in and the page describes no other (before
 its FILES section), every key in the key column of --help's window keys has
 an entry in the page's KEYS section, and `retrace --version` shows the
-version the build was configured with.
+version the build was configured with on its first line.
 
     man_page_test.py RETRACE MAN_PAGE_SOURCE VERSION
 """
@@ -81,7 +81,7 @@ def main(retrace, man_page, version):
     for k in sorted(help_keys - keys_in_man_page(man_page)):
         faults.append("the key %s is in retrace --help but has no entry in KEYS of %s" % (k, man_page))
     shown = subprocess.run([retrace, "--version"], capture_output=True, text=True, timeout=30).stdout
-    if shown != "retrace %s\n" % version:
+    if shown.split("\n", 1)[0] != "retrace %s" % version:
         faults.append("retrace --version shows %r, the build's version is %s" % (shown, version))
     for fault in faults:
         print("FAIL:", fault)

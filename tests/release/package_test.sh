@@ -38,7 +38,7 @@ if command -v desktop-file-validate > /dev/null; then
 fi
 
 retrace=$root/usr/bin/retrace
-[ "$("$retrace" --version)" = "retrace $version" ] || fail "the packaged retrace shows version $("$retrace" --version)"
+[ "$("$retrace" --version | head -1)" = "retrace $version" ] || fail "the packaged retrace shows version $("$retrace" --version)"
 out=$("$retrace" /ni | od -An -c | tr -s ' ')
 [ "$out" = " I n t r o s k i p p e d \n \r" ] || fail "retrace /ni printed:$out"
 "$retrace" --frames 100 --png "$work/frames" > /dev/null 2> "$work/run.err" || { cat "$work/run.err"; fail "retrace --frames 100 --png failed"; }

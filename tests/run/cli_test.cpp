@@ -2,6 +2,8 @@
 // the rest becomes.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "host/cli/cli.h"
 
 namespace {
@@ -62,20 +64,20 @@ TEST(CommandLine, ChoosesTheFrontEnd) {
 }
 
 TEST(CommandLine, TakesValuesInBothForms) {
-    const host::Options a = parse({"--frames", "700", "--png", "out", "--wav", "w.wav", "--record", "r.mp4",
-                                   "--no-sound", "--scale", "smooth"})
-                                .options;
+    const host::Options a =
+        parse({"--frames", "700", "--png", "out", "--wav", "w.wav", "--record", "r.mp4", "--no-sound"}).options;
     const host::Options b =
-        parse({"--frames=700", "--png=out", "--wav=w.wav", "--record=r.mp4", "--no-sound", "--scale=smooth"}).options;
+        parse({"--frames=700", "--png=out", "--wav=w.wav", "--record=r.mp4", "--no-sound"}).options;
     for (const host::Options& o : {a, b}) {
         EXPECT_EQ(o.frames, 700u);
         EXPECT_EQ(o.png_dir, "out");
         EXPECT_EQ(o.wav_path, "w.wav");
         EXPECT_EQ(o.record_path, "r.mp4");
         EXPECT_FALSE(o.sound);
-        EXPECT_EQ(o.scaling, host::Scaling::smooth);
         EXPECT_EQ(o.command_tail, "");
     }
+    for (const host::Options& o : {parse({"--scale", "smooth"}).options, parse({"--scale=smooth"}).options})
+        EXPECT_EQ(o.scaling, host::Scaling::smooth);
     const host::Options d = parse({}).options;
     EXPECT_TRUE(d.sound);
     EXPECT_EQ(d.frames, 0u);
@@ -109,6 +111,90 @@ INSTANTIATE_TEST_SUITE_P(
                     std::vector<std::string>{"--terminal", "--frames", "5"}, std::vector<std::string>{"--volume=101"},
                     std::vector<std::string>{"--volume=-1"}, std::vector<std::string>{"--volume="},
                     std::vector<std::string>{"--vsync=1"}, std::vector<std::string>{"--scale=Sharp"}));
+
+// Refused with a line that names what is wrong: an output given twice would
+// lose one of them, "-" is standard output only where a stream can go, and
+// the window's settings mean nothing without a window.
+struct RefusedCase {
+    std::vector<std::string> args;
+    std::vector<std::string> named;  // each appears in the error
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+    for (const std::string& a : c.args) *os << " [" << a << "]";
+}
+
+class RefusedCommandLine : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedCommandLine, SaysWhy) {
+    const host::ParsedCommandLine p = parse(GetParam().args);
+    ASSERT_NE(p.error, "");
+    EXPECT_EQ(p.error.find('\n'), std::string::npos);
+    for (const std::string& word : GetParam().named) EXPECT_NE(p.error.find(word), std::string::npos) << p.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedCommandLine,
+    testing::Values(RefusedCase{{"--wav", "a.wav", "--wav", "b.wav"}, {"--wav", "twice", "a.wav", "b.wav"}},
+                    RefusedCase{{"--wav=a.wav", "--frames", "9", "--wav=a.wav"}, {"--wav", "twice"}},
+                    RefusedCase{{"--png", "a", "--png=b"}, {"--png", "twice"}},
+                    RefusedCase{{"--record", "a.mp4", "--record", "b.mkv"}, {"--record", "twice"}},
+                    RefusedCase{{"--dro", "a.dro", "--dro", "b.dro"}, {"--dro", "twice"}},
+                    RefusedCase{{"--wav", "-", "--wav", "-"}, {"--wav", "twice"}},
+                    RefusedCase{{"--dro", "-"}, {"--dro", "standard output", "length"}},
+                    RefusedCase{{"--record", "-"}, {"--record", "standard output"}},
+                    RefusedCase{{"--png=-"}, {"--png", "standard output", "./-"}},
+                    RefusedCase{{"--frames", "5", "--scale=smooth"}, {"--scale", "--frames", "headless"}},
+                    RefusedCase{{"--fullscreen", "--png", "d"}, {"--fullscreen", "--png"}},
+                    RefusedCase{{"--vsync", "--headless"}, {"--vsync", "--headless"}},
+                    RefusedCase{{"--volume=50", "--wav", "-"}, {"--volume", "--wav"}},
+                    RefusedCase{{"--terminal", "--scale", "integer"}, {"--scale", "--terminal"}},
+                    RefusedCase{{"--terminal", "--volume=5"}, {"--volume", "--terminal"}}));
+
+// Any other option given again: the last one counts.
+struct LastWinsCase {
+    std::vector<std::string> args;
+    std::function<bool(const host::Options&)> holds;
+};
+
+class RepeatedOption : public testing::TestWithParam<LastWinsCase> {};
+
+TEST_P(RepeatedOption, TakesTheLastValue) {
+    const host::ParsedCommandLine p = parse(GetParam().args);
+    ASSERT_EQ(p.error, "");
+    EXPECT_TRUE(GetParam().holds(p.options));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RepeatedOption,
+    testing::Values(LastWinsCase{{"--frames", "5", "--frames=9"}, [](const host::Options& o) { return o.frames == 9; }},
+                    LastWinsCase{{"--scale=smooth", "--scale", "nearest"},
+                                 [](const host::Options& o) { return o.scaling == host::Scaling::nearest; }},
+                    LastWinsCase{{"--volume=80", "--volume=20"}, [](const host::Options& o) { return o.volume == 20; }},
+                    LastWinsCase{{"--tail=/a", "--tail", "/ni"},
+                                 [](const host::Options& o) { return o.command_tail == "/ni"; }},
+                    LastWinsCase{{"--no-sound", "--no-sound", "--fullscreen", "--fullscreen"},
+                                 [](const host::Options& o) { return !o.sound && o.fullscreen; }}));
+
+TEST(CommandLine, DashIsAStreamForTheWavOnlyAndNotATailWordThere) {
+    const host::ParsedCommandLine p = parse({"--wav", "-", "/ni"});
+    ASSERT_EQ(p.error, "");
+    EXPECT_TRUE(host::is_standard_output(p.options.wav_path));
+    EXPECT_EQ(p.options.front_end, FrontEnd::headless);
+    EXPECT_EQ(p.options.command_tail, " /ni");
+    // A file of that name is still reachable.
+    const host::ParsedCommandLine f = parse({"--dro", "./-", "--png", "./-d"});
+    ASSERT_EQ(f.error, "");
+    EXPECT_FALSE(host::is_standard_output(f.options.dro_path));
+}
+
+TEST(CommandLine, VersionGivesCopyrightAndLicence) {
+    const std::string v = host::version_text();
+    EXPECT_EQ(v.rfind("retrace ", 0), 0u);
+    EXPECT_NE(v.find("\nCopyright (C) 20"), std::string::npos) << v;
+    EXPECT_NE(v.find("\nLicense MIT"), std::string::npos) << v;
+    EXPECT_NE(v.find("NO WARRANTY"), std::string::npos) << v;
+}
 
 TEST(CommandLine, HelpNamesEveryOption) {
     const std::string help = host::usage_text();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 
 #include "host/outputs/png_writer.h"
@@ -157,6 +158,58 @@ TEST(HeadlessRun, DroCaptureCoversTheRun) {
     EXPECT_NEAR(double(le32(b, 16)), ms, 15.0);
 }
 
+// ------------------------------------------------------------------ --wav -
+
+// What `sh -c COMMAND` writes to its standard output, a pipe; its exit
+// status in `status`.
+std::string piped_output(const std::string& command, int& status) {
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return "";
+    std::string out;
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    const int wait_status = ::pclose(pipe);
+    status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    return out;
+}
+
+// Into a pipe, as `retrace --wav - | aplay` plays it: the header's sizes say
+// "unknown", the samples are those of --wav FILE, and the program's own text
+// keeps out of the stream.
+TEST(WavStream, IntoAPipeCarriesTheSamplesOfTheFile) {
+    TempDir dir;
+    ASSERT_EQ(run_retrace({"--frames", "300", "--wav", dir / "file.wav"}).exit_code, 0);
+    const std::string file = read_file(dir / "file.wav");
+    int status = -1;
+    const std::string stream =
+        piped_output("'" + retrace_binary() + "' --frames 300 --wav - 2>'" + (dir / "err") + "'", status);
+    EXPECT_EQ(status, 0) << read_file(dir / "err");
+    ASSERT_EQ(stream.size(), file.size());
+    EXPECT_EQ(stream.substr(0, 4), "RIFF");
+    EXPECT_EQ(le32(stream, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(stream.substr(8, 28), file.substr(8, 28));  // WAVE, the format chunk
+    EXPECT_EQ(stream.substr(36, 4), "data");
+    EXPECT_EQ(le32(stream, 40), 0xFFFFFFFFu);
+    EXPECT_TRUE(stream.compare(44, std::string::npos, file, 44) == 0) << "the samples differ";
+
+    const std::string skipped = piped_output("'" + retrace_binary() + "' --wav - /ni 2>'" + (dir / "err") + "'", status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(skipped.size(), 44u);
+    EXPECT_EQ(read_file(dir / "err"), "Intro skipped\n\r");
+}
+
+// A reader that goes away ends even an endless run, with one line and code 1.
+TEST(WavStream, EndsWhenTheReaderCloses) {
+    TempDir dir;
+    int status = -1;
+    piped_output("(timeout 60 '" + retrace_binary() + "' --wav - 2>'" + (dir / "err") + "'; echo $? >'" +
+                     (dir / "rc") + "') | head -c 100000 >/dev/null",
+                 status);
+    EXPECT_EQ(read_file(dir / "rc"), "1\n");
+    const std::string err = read_file(dir / "err");
+    EXPECT_NE(err.find("retrace: cannot write the WAV stream on standard output"), std::string::npos) << err;
+}
+
 // How many frames a run writes, as --help and the README state it: N + 1
 // (the pass under way reads the key, shutdown waits one more retrace), and
 // never fewer than 18, since the sound card test spends 16 frames before the
@@ -243,6 +296,9 @@ INSTANTIATE_TEST_SUITE_P(
                     BadRun{{"--png", "--frames", "3"}, {}},
                     BadRun{{"--frames", "3", "--wav", "--png"}, {}},
                     BadRun{{"--frames", "3", "--overwrite"}, {}},
+                    // "-" is standard output, never a file of that name.
+                    BadRun{{"--frames", "5", "--dro", "-"}, {}}, BadRun{{"--frames", "5", "--record", "-"}, {}},
+                    BadRun{{"--frames", "5", "--wav", "a.wav", "--wav", "b.wav"}, {}},
                     BadRun{{"--frames", "3", "--png", "old"}, {"old/frame-000001.png"}}));
 
 // One output may go where another will make its folder, and a folder of

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "host/front_ends/window_keys.h"
+#include "host/version.h"
 
 namespace host {
 
@@ -30,9 +31,11 @@ struct Parser {
     const std::vector<std::string>& args;
     size_t i = 1;
     Options options;
-    bool headless_asked = false;
     bool terminal_asked = false;
     bool tail_given = false;
+    std::string headless_by;    // the first option that makes the run headless
+    std::string window_option;  // the first option that only the window uses
+    std::vector<std::string> outputs_given;
     std::string error;
 
     bool fail(std::string message) {
@@ -48,6 +51,26 @@ struct Parser {
         }
         if (i + 1 >= args.size()) return fail("option " + name + " needs a value");
         value = args[++i];
+        return true;
+    }
+
+    void headless(const std::string& name) {
+        if (headless_by.empty()) headless_by = name;
+    }
+    void window_only(const std::string& name) {
+        if (window_option.empty()) window_option = name;
+    }
+
+    // One run writes one file of each kind: a second one would silently take
+    // the place of the first.
+    bool output_value(const std::string& word, const std::string& name, std::string& into, const char* what) {
+        const std::string earlier = into;
+        if (!path_value(word, name, into)) return false;
+        for (const std::string& given : outputs_given)
+            if (given == name)
+                return fail(name + " is given twice ('" + earlier + "' and '" + into +
+                            "'): a run writes one " + what);
+        outputs_given.push_back(name);
         return true;
     }
 
@@ -78,9 +101,17 @@ struct Parser {
             options.sound = false;
             return true;
         }
-        if (name == "--headless") return flag(headless_asked);
+        if (name == "--headless") {
+            bool b = false;
+            if (!flag(b)) return false;
+            headless(name);
+            return true;
+        }
         if (name == "--terminal") return flag(terminal_asked);
-        if (name == "--fullscreen") return flag(options.fullscreen);
+        if (name == "--fullscreen") {
+            window_only(name);
+            return flag(options.fullscreen);
+        }
         if (name == "--overwrite") return flag(options.overwrite);
         if (name == "--frames") {
             if (!value_of(word, name, value)) return false;
@@ -89,23 +120,38 @@ struct Parser {
                 return fail("--frames needs a whole number from 1 to " + std::to_string(kMaxFrames) + ", not '" +
                             value + "'");
             options.frames = *n;
-            headless_asked = true;
+            headless(name);
             return true;
         }
         if (name == "--png") {
-            headless_asked = true;
-            return path_value(word, name, options.png_dir);
+            headless(name);
+            if (!output_value(word, name, options.png_dir, "folder of frames")) return false;
+            if (is_standard_output(options.png_dir))
+                return fail("--png writes a folder of frame files, which standard output (-) cannot be "
+                            "(for a folder named - write ./-)");
+            return true;
         }
         if (name == "--wav") {
-            headless_asked = true;
-            return path_value(word, name, options.wav_path);
+            headless(name);
+            return output_value(word, name, options.wav_path, "WAV file");
         }
         if (name == "--record") {
-            headless_asked = true;
-            return path_value(word, name, options.record_path);
+            headless(name);
+            if (!output_value(word, name, options.record_path, "video")) return false;
+            if (is_standard_output(options.record_path))
+                return fail("--record cannot write to standard output (-): the file's extension chooses the "
+                            "container, and an MP4 is finished by going back to its start");
+            return true;
         }
-        if (name == "--dro") return path_value(word, name, options.dro_path);
+        if (name == "--dro") {
+            if (!output_value(word, name, options.dro_path, "register capture")) return false;
+            if (is_standard_output(options.dro_path))
+                return fail("--dro cannot write to standard output (-): a DRO file begins with its length and "
+                            "size, known only when the run ends");
+            return true;
+        }
         if (name == "--scale") {
+            window_only(name);
             if (!value_of(word, name, value)) return false;
             for (Scaling mode : kScalings) {
                 if (value == scaling_name(mode)) {
@@ -115,8 +161,12 @@ struct Parser {
             }
             return fail("--scale is sharp, nearest, smooth or integer, not '" + value + "'");
         }
-        if (name == "--vsync") return flag(options.vsync);
+        if (name == "--vsync") {
+            window_only(name);
+            return flag(options.vsync);
+        }
         if (name == "--volume") {
+            window_only(name);
             if (!value_of(word, name, value)) return false;
             const auto n = parse_count(value);
             if (!n || *n > 100) return fail("--volume needs a whole number from 0 to 100, not '" + value + "'");
@@ -155,10 +205,14 @@ struct Parser {
             return fail("--overwrite is about the frames of --png DIR, and no --png was given");
         if (!options.dro_path.empty() && !options.sound)
             return fail("--dro captures the sound card, and --no-sound takes it away: nothing would be captured");
-        if (terminal_asked && headless_asked)
+        if (terminal_asked && !headless_by.empty())
             return fail("--terminal cannot be combined with --frames, --png, --wav, --record or --headless");
         options.front_end =
-            terminal_asked ? FrontEnd::terminal : headless_asked ? FrontEnd::headless : FrontEnd::window;
+            terminal_asked ? FrontEnd::terminal : !headless_by.empty() ? FrontEnd::headless : FrontEnd::window;
+        if (!window_option.empty() && options.front_end != FrontEnd::window)
+            return fail(window_option + " sets up the window, and this run has none (" +
+                        (terminal_asked ? std::string("--terminal") : headless_by) + " makes it " +
+                        (terminal_asked ? "a terminal run" : "headless") + ")");
         return true;
     }
 };
@@ -250,7 +304,11 @@ Headless (chosen by any of these options; no display needed):
   --overwrite             let --png remove an earlier run's frames from DIR
                           (frame-NNNNNN.png only) before the run
   --wav FILE              write the sound card's output (49,716 Hz, 16-bit
-                          stereo; a WAV file ends at 4 GiB, about 6 hours)
+                          stereo; a WAV file ends at 4 GiB, about 6 hours);
+                          --wav - streams it to standard output, for a pipe
+                          (retrace --frames 7000 --wav - | aplay): its header
+                          gives both sizes as FFFFFFFFh, length unknown, and
+                          the program's own text goes to stderr instead
   --record FILE           write a video with sound through ffmpeg (70.086
                           fps, 1600x1200, nearest-neighbour, BT.709 colours):
                           FILE.mp4 (H.264, AAC), FILE.mkv (H.264, FLAC) or
@@ -266,11 +324,13 @@ Any front end:
                           (in bash --tail=$'\t/ni' for a tab before /ni,
                           --tail= for an empty tail); not with tail words
   -h, --help              show this text
-  --version               show the version
+  --version               show the version, its copyright and licence
 
 Every output is written under a temporary name beside it and takes its name
 only when complete; a path value may not begin with two dashes (put ./
-before such a name).
+before such a name). Each output option may be given once; of the other
+options the last one given counts. The window's options (--scale,
+--fullscreen, --vsync, --volume) are refused in a headless or terminal run.
 Ctrl-C, SIGTERM and SIGHUP end the run through its shutdown; a second one
 ends retrace at once, keeping the WAV file as far as it got.
 
@@ -278,6 +338,14 @@ Exit codes: the program's own (0) after a run; 2 for a bad command line, an
 output that cannot be written, a missing ffmpeg or no display (nothing is
 written then); 1 when the host fails during a run.
 )");
+}
+
+std::string version_text() {
+    return std::string(kVersion) + "\nCopyright (C) " + kCopyright +
+           "\n"
+           "License MIT: <https://opensource.org/license/mit>.\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 }  // namespace host

@@ -20,7 +20,7 @@ struct Options {
     std::string command_tail;
     uint64_t frames = 0;  // headless: press the space bar after this frame (0: never)
     std::string png_dir;
-    std::string wav_path;
+    std::string wav_path;  // kStandardOutput: streamed to stdout
     std::string record_path;
     std::string dro_path;
     bool overwrite = false;  // --png may replace an earlier run's frames
@@ -48,6 +48,10 @@ constexpr int kUsageExit = 2;
 // ffmpeg died, the emulated machine faulted).
 constexpr int kHostFailureExit = 1;
 
+// The path that names standard output, for the outputs that can stream.
+constexpr char kStandardOutput[] = "-";
+inline bool is_standard_output(const std::string& path) { return path == kStandardOutput; }
+
 // argv[0] is the program name and is skipped.
 ParsedCommandLine parse_command_line(const std::vector<std::string>& args);
 
@@ -56,5 +60,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args);
 std::string join_tail_words(const std::vector<std::string>& words);
 
 std::string usage_text();
+// --version: the version, its copyright and its licence.
+std::string version_text();
 
 }  // namespace host

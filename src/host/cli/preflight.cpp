@@ -75,8 +75,19 @@ PngFolders png_folders(const std::string& dir) {
     return f;
 }
 
+// A stream to standard output (only --wav gets this far with "-"): it must be
+// open, and a terminal would be flooded with binary.
+std::string check_standard_output(const std::string& option) {
+    if (::fcntl(STDOUT_FILENO, F_GETFL) < 0) return option + " -: standard output is closed";
+    if (::isatty(STDOUT_FILENO))
+        return option + " -: standard output is a terminal; pipe it into a player (retrace --wav - | aplay) "
+                        "or redirect it to a file";
+    return "";
+}
+
 std::string check_file(const std::string& option, const std::string& path, const PngFolders& png) {
     if (path.empty()) return "";
+    if (is_standard_output(path)) return check_standard_output(option);
     if (path.back() == '/') return option + ": " + path + " names a folder, not a file";
     struct stat st;
     if (::stat(path.c_str(), &st) == 0) {
@@ -121,7 +132,7 @@ std::string check_distinct(const Options& o) {
         {"--png", &o.png_dir}, {"--wav", &o.wav_path}, {"--record", &o.record_path}, {"--dro", &o.dro_path}};
     std::vector<std::pair<const char*, std::string>> seen;
     for (const auto& [option, path] : outputs) {
-        if (path->empty()) continue;
+        if (path->empty() || is_standard_output(*path)) continue;
         const std::string r = resolved(*path);
         for (const auto& [other, other_path] : seen)
             if (other_path == r) return std::string(option) + " and " + other + " name the same file, " + r;

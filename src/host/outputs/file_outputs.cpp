@@ -1,6 +1,8 @@
 // Each file output wrapped for the session: PNG sequence, WAV, MP4, DRO.
 #include "host/outputs/file_outputs.h"
 
+#include <cstdio>
+
 #include "host/outputs/ffmpeg_recorder.h"
 #include "host/outputs/opl_capture.h"
 #include "host/outputs/png_writer.h"
@@ -24,12 +26,23 @@ private:
 
 class WavOutput : public Output {
 public:
-    explicit WavOutput(const std::string& path) : writer_(path, uint32_t(pc::kOplSampleHz), 2) {}
+    explicit WavOutput(const std::string& path)
+        : streaming_(is_standard_output(path)), writer_(path, uint32_t(pc::kOplSampleHz), 2) {}
+    // Standard output carries the sound: what the program prints goes to
+    // standard error, where it does not break the stream.
+    void attach(pc::Machine& m) override {
+        if (streaming_)
+            m.dos.on_stdout = [](const char* text, size_t n) {
+                std::fwrite(text, 1, n, stderr);
+                std::fflush(stderr);
+            };
+    }
     void audio(const int16_t* samples, size_t frames) override { writer_.write(samples, frames); }
     bool takes_audio() const override { return true; }
     void finish(const pc::Machine&) override { writer_.close(); }
 
 private:
+    bool streaming_;
     WavWriter writer_;
 };
 

@@ -50,10 +50,14 @@ StagedFile::StagedFile(std::string path) : path_(link_target(std::move(path))), 
 StagedFile::~StagedFile() { discard(); }
 
 bool StagedFile::append(const void* data, size_t size, size_t* written) {
+    return write_all(fd_, data, size, written);
+}
+
+bool write_all(int fd, const void* data, size_t size, size_t* written) {
     const char* p = static_cast<const char*>(data);
     size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::write(fd_, p + done, size - done);
+        const ssize_t n = ::write(fd, p + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n == 0) errno = ENOSPC;

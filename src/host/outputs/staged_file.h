@@ -10,6 +10,11 @@
 
 namespace host {
 
+// Writes all of `size` bytes to `fd`, going on after interruptions; false on
+// failure (errno set), with `written` (when given) counting the bytes that
+// did reach it.
+bool write_all(int fd, const void* data, size_t size, size_t* written = nullptr);
+
 class StagedFile {
 public:
     // Creates the temporary; throws std::runtime_error when it cannot.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "host/cli/cli.h"
 #include "host/last_resort.h"
 #include "host/session.h"
 
@@ -34,7 +35,7 @@ void put32(uint8_t* p, uint32_t v) {
 void wav_header(uint8_t* h, uint32_t sample_rate, uint16_t channels, uint32_t data_bytes) {
     const uint32_t block_align = uint32_t(channels) * kBitsPerSample / 8;
     std::memcpy(h, "RIFF", 4);
-    put32(h + 4, data_bytes + kWavHeaderBytes - 8);
+    put32(h + 4, data_bytes == kWavStreamSize ? kWavStreamSize : data_bytes + kWavHeaderBytes - 8);
     std::memcpy(h + 8, "WAVEfmt ", 8);
     put32(h + 16, kFmtChunkBytes);
     put16(h + 20, kFormatPcm);
@@ -48,12 +49,18 @@ void wav_header(uint8_t* h, uint32_t sample_rate, uint16_t channels, uint32_t da
 }
 
 WavWriter::WavWriter(const std::string& path, uint32_t sample_rate, uint16_t channels, uint64_t max_data_bytes)
-    : file_(std::make_unique<StagedFile>(path)),
+    : streaming_(is_standard_output(path)),
+      stream_open_(streaming_),
       sample_rate_(sample_rate),
       channels_(channels),
-      max_data_bytes_(std::min(max_data_bytes, kWavMaxDataBytes)) {
+      max_data_bytes_(streaming_ ? UINT64_MAX : std::min(max_data_bytes, kWavMaxDataBytes)) {
     uint8_t h[kWavHeaderBytes];
-    wav_header(h, sample_rate_, channels_, 0);
+    wav_header(h, sample_rate_, channels_, streaming_ ? kWavStreamSize : 0);
+    if (streaming_) {
+        if (!write_all(STDOUT_FILENO, h, sizeof h)) fail(std::strerror(errno));
+        return;
+    }
+    file_ = std::make_unique<StagedFile>(path);
     if (!file_->append(h, sizeof h)) fail(std::strerror(errno));
     rescue_slot_ = last_resort::save(&WavWriter::rescue, this);
 }
@@ -79,12 +86,15 @@ void WavWriter::rescue(const void* context) {
 WavWriter::~WavWriter() { last_resort::release(rescue_slot_); }
 
 void WavWriter::fail(const std::string& reason) {
-    const std::string message = "cannot write " + file_->path() + ": " + reason;
+    const std::string message = "cannot write " + name() + ": " + reason;
     last_resort::release(rescue_slot_);
     rescue_slot_ = -1;
     file_.reset();
+    stream_open_ = false;
     throw std::runtime_error(message);
 }
+
+std::string WavWriter::name() const { return streaming_ ? "the WAV stream on standard output" : file_->path(); }
 
 void WavWriter::update_header() {
     uint8_t h[kWavHeaderBytes];
@@ -94,14 +104,14 @@ void WavWriter::update_header() {
 }
 
 void WavWriter::write(const int16_t* samples, size_t frames) {
-    if (!file_) return;
+    if (!file_ && !stream_open_) return;
     const uint64_t frame_bytes = uint64_t(channels_) * 2;
     const uint64_t room = max_data_bytes_ / frame_bytes - frames_;
     if (frames > room) {
         frames = size_t(room);
         if (!capped_) {
             const uint64_t kept = frames_ + frames;
-            report_error(file_->path() + " is full: a WAV file holds at most " +
+            report_error(name() + " is full: a WAV file holds at most " +
                          (max_data_bytes_ == kWavMaxDataBytes ? std::string("4 GiB")
                                                                : std::to_string(max_data_bytes_) + " bytes") +
                          " of sound; it keeps the first " + std::to_string(kept / sample_rate_) + "." +
@@ -114,12 +124,21 @@ void WavWriter::write(const int16_t* samples, size_t frames) {
     buffer_.resize(frames * frame_bytes);
     for (size_t i = 0; i < frames * channels_; ++i) put16(&buffer_[i * 2], uint16_t(samples[i]));
     size_t written = 0;
+    if (streaming_) {
+        if (!write_all(STDOUT_FILENO, buffer_.data(), buffer_.size(), &written)) fail(std::strerror(errno));
+        frames_ += written / frame_bytes;
+        return;
+    }
     if (!file_->append(buffer_.data(), buffer_.size(), &written)) fail(std::strerror(errno));
     frames_ += written / frame_bytes;
     if (frames_ - frames_at_last_header_ >= sample_rate_) update_header();
 }
 
 void WavWriter::close() {
+    if (streaming_) {
+        stream_open_ = false;  // standard output stays open for the exit's flush
+        return;
+    }
     if (!file_) return;
     update_header();
     last_resort::release(rescue_slot_);

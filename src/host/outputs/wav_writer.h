@@ -3,6 +3,11 @@
 // header's sizes are brought up to date about once a second of sound and at
 // close, and only ever count bytes the system took, so the header never
 // claims more than the file holds. A write that fails drops the file.
+//
+// Or a stream to standard output (the path "-"), which cannot go back to its
+// header: both sizes then say FFFFFFFFh, the largest a RIFF size can be,
+// which readers of a pipe take as "read to the end" (the value other tools
+// stream with); nothing caps its length.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +23,11 @@ constexpr uint32_t kWavHeaderBytes = 44;
 // RIFF sizes are 32-bit: the RIFF size (file size - 8) must fit.
 constexpr uint64_t kWavMaxDataBytes = 0xFFFFFFFFull - (kWavHeaderBytes - 8);
 
-// The 44-byte header of a file holding `data_bytes` of samples. Pure, so a
-// signal handler may call it.
+// The RIFF and data size of a stream whose length is not known.
+constexpr uint32_t kWavStreamSize = 0xFFFFFFFF;
+
+// The 44-byte header of a file holding `data_bytes` of samples (a stream's
+// for kWavStreamSize). Pure, so a signal handler may call it.
 void wav_header(uint8_t* out, uint32_t sample_rate, uint16_t channels, uint32_t data_bytes);
 
 class WavWriter {
@@ -43,10 +51,13 @@ public:
 
 private:
     void update_header();
+    std::string name() const;  // for messages
     static void rescue(const void* context);
     [[noreturn]] void fail(const std::string& reason);
 
-    std::unique_ptr<StagedFile> file_;
+    std::unique_ptr<StagedFile> file_;  // none for a stream
+    bool streaming_ = false;
+    bool stream_open_ = false;
     int rescue_slot_ = -1;
     uint32_t sample_rate_;
     uint16_t channels_;
