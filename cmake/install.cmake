@@ -1,8 +1,8 @@
 # What `cmake --install` puts where, and the files made for it: the man page
 # (version and date filled in), the desktop entry and the icon.
-#   bin/retrace
-#   share/retrace/RETRACE.EXE, share/retrace/retrace-dos (the DOSBox launcher)
-#   share/man/man6/retrace.6
+#   bin/retrace, bin/retrace-dos (the DOSBox launcher)
+#   share/retrace/RETRACE.EXE
+#   share/man/man6/retrace.6, share/man/man6/retrace-dos.6
 #   share/applications/retrace.desktop, share/icons/hicolor/256x256/apps/retrace.png
 #   share/doc/retrace/: README.md, CHANGELOG.md, LICENSE, THIRD-PARTY-NOTICES.md
 include(GNUInstallDirs)
@@ -20,7 +20,10 @@ set(RETRACE_RELEASE_DATE ${CMAKE_MATCH_1})
 install(TARGETS retrace RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(RETRACE_DOS)
   install(FILES ${RETRACE_EXE} DESTINATION ${CMAKE_INSTALL_DATADIR}/retrace)
-  install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/retrace-dos DESTINATION ${CMAKE_INSTALL_DATADIR}/retrace)
+  install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/retrace-dos DESTINATION ${CMAKE_INSTALL_BINDIR})
+  set(RETRACE_MAN_PAGES retrace retrace-dos)
+else()
+  set(RETRACE_MAN_PAGES retrace)
 endif()
 # The man page names the files under the prefix of the install itself, which
 # cpack sets to /usr for the package: so it is made when installing.
@@ -28,9 +31,12 @@ install(CODE "
   set(PROJECT_VERSION ${PROJECT_VERSION})
   set(RETRACE_RELEASE_DATE ${RETRACE_RELEASE_DATE})
   set(RETRACE_INSTALL_DATADIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/retrace\")
-  configure_file(${CMAKE_SOURCE_DIR}/dist/retrace.6.in ${CMAKE_BINARY_DIR}/man/retrace.6 @ONLY)
-  file(INSTALL ${CMAKE_BINARY_DIR}/man/retrace.6
-       DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man6\")
+  set(RETRACE_INSTALL_BINDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+  foreach(page ${RETRACE_MAN_PAGES})
+    configure_file(${CMAKE_SOURCE_DIR}/dist/\${page}.6.in ${CMAKE_BINARY_DIR}/man/\${page}.6 @ONLY)
+    file(INSTALL ${CMAKE_BINARY_DIR}/man/\${page}.6
+         DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man6\")
+  endforeach()
 ")
 install(FILES ${CMAKE_SOURCE_DIR}/dist/retrace.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/dist/retrace.png

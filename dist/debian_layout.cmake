@@ -3,7 +3,7 @@
 # Debian keeps them. A plain `cmake --install` leaves them as they are.
 file(GLOB_RECURSE staged RELATIVE ${CPACK_TEMPORARY_DIRECTORY} ${CPACK_TEMPORARY_DIRECTORY}/*)
 set(staged_man_pages ${staged})
-list(FILTER staged_man_pages INCLUDE REGEX "/man/man6/retrace\\.6$")
+list(FILTER staged_man_pages INCLUDE REGEX "/man/man6/[^/]*\\.6$")
 list(TRANSFORM staged_man_pages PREPEND ${CPACK_TEMPORARY_DIRECTORY}/)
 set(staged_changelogs ${staged})
 list(FILTER staged_changelogs INCLUDE REGEX "/doc/retrace/CHANGELOG\\.md$")

@@ -19,8 +19,8 @@ dpkg-deb -f "$deb" Depends | grep -q libadplug || fail "the package does not dep
 
 root=$work/root
 dpkg -x "$deb" "$root"
-for f in usr/bin/retrace usr/share/retrace/RETRACE.EXE usr/share/retrace/retrace-dos \
-         usr/share/man/man6/retrace.6.gz usr/share/applications/retrace.desktop \
+for f in usr/bin/retrace usr/share/retrace/RETRACE.EXE usr/bin/retrace-dos \
+         usr/share/man/man6/retrace.6.gz usr/share/man/man6/retrace-dos.6.gz usr/share/applications/retrace.desktop \
          usr/share/icons/hicolor/256x256/apps/retrace.png usr/share/doc/retrace/copyright usr/share/doc/retrace/changelog.gz \
          usr/share/doc/retrace/LICENSE usr/share/doc/retrace/THIRD-PARTY-NOTICES.md; do
     [ -s "$root/$f" ] || fail "the package has no /$f"
