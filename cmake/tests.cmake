@@ -4,7 +4,7 @@ if(RETRACE_TESTS)
   include(GoogleTest)
   # Parameterised tests are named by their own name generators (or their
   # index), not by the bytes of their parameters: the same name every build.
-  foreach(layer pc program run music)
+  foreach(layer pc program run music checker)
     file(GLOB_RECURSE layer_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${layer}/*.cpp)
     if(layer_sources)
       add_executable(${layer}_tests ${layer_sources})

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "checker/module.h"
 #include "kit_runner.h"
 #include "module_builder.h"
 
@@ -28,35 +29,17 @@ const std::vector<uint8_t>& built_in() {
 
 TEST(BuiltInModule, KeepsTheFormatsRules) {
     const std::vector<uint8_t>& m = built_in();
-    ASSERT_GT(m.size(), kPatternOffset);
-    ASSERT_EQ((m.size() - kPatternOffset) % kPatternBytes, 0u);
+    checker::Report report("assets/music.hsc");
+    checker::check_module(m, report);
+    for (const checker::Message& msg : report.messages()) ADD_FAILURE() << checker::format(msg);
+    ASSERT_FALSE(report.has_errors());
     const size_t patterns = (m.size() - kPatternOffset) / kPatternBytes;
-    EXPECT_GE(patterns, 1u);
     EXPECT_LE(patterns, 25u);
-    // Its run of pattern numbers ends with FFh, and every one is in range.
+    // Its run of pattern numbers ends with FFh.
     size_t end = 0;
-    while (end < kOrderLength && m[kOrderOffset + end] < 0x80) {
-        EXPECT_LT(m[kOrderOffset + end], patterns) << "position " << end;
-        ++end;
-    }
+    while (end < kOrderLength && m[kOrderOffset + end] < 0x80) ++end;
     ASSERT_LT(end, kOrderLength);
     EXPECT_EQ(m[kOrderOffset + end], 0xFF);
-    EXPECT_GT(end, 0u);
-    // Cells: notes 1-96, pauses 7Fh, instrument changes 80h naming a voice
-    // the module defines; effects only on notes, rests and pauses.
-    for (size_t p = 0; p < patterns; ++p) {
-        for (size_t cell = 0; cell < 64 * 9; ++cell) {
-            const uint8_t note = m[kPatternOffset + p * kPatternBytes + 2 * cell];
-            const uint8_t effect = m[kPatternOffset + p * kPatternBytes + 2 * cell + 1];
-            EXPECT_TRUE(note <= 96 || note == 0x7F || note == 0x80) << "pattern " << p << " cell " << cell;
-            if (note == 0x80) {
-                ASSERT_LT(effect, 0x80);
-                bool defined = false;
-                for (size_t i = 0; i < 12; ++i) defined |= m[effect * 12u + i] != 0;
-                EXPECT_TRUE(defined) << "instrument " << int(effect);
-            }
-        }
-    }
 }
 
 TEST(BuiltInModule, TheScoreRebuildsTheCommittedBytes) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "checker/pictures.h"
 #include "effects/logo.h"
 #include "palette_tables.h"
 
@@ -22,7 +23,6 @@ std::vector<uint8_t> read(const fs::path& p) {
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), {});
 }
 
-int u16(const std::vector<uint8_t>& b, int at) { return b[at] | (b[at + 1] << 8); }
 
 const fs::path kSource = RETRACE_SOURCE_DIR;
 
@@ -46,29 +46,12 @@ int run(const std::string& tool, const fs::path& in, const fs::path& out) {
 
 TEST(LogoAsset, KeepsTheFormatTheIntroReads) {
     const std::vector<uint8_t> t = read(kSource / "assets/logo.tga");
-    ASSERT_EQ(t.size(), 34706u);
-    EXPECT_EQ(t[0], 0) << "no image ID";
-    EXPECT_EQ(t[1], 1) << "colour map present";
-    EXPECT_EQ(t[2], 1) << "uncompressed, colour-mapped";
-    EXPECT_EQ(u16(t, 3), 0);
-    EXPECT_EQ(u16(t, 5), 256);
-    EXPECT_EQ(t[7], 24);
-    EXPECT_EQ(u16(t, 8), 0);
-    EXPECT_EQ(u16(t, 10), 0);
-    EXPECT_EQ(u16(t, 12), 320);
-    EXPECT_EQ(u16(t, 14), 106);
-    EXPECT_EQ(t[16], 8);
-    EXPECT_EQ(t[17], 0x20) << "top row first";
+    checker::Report report("assets/logo.tga");
+    checker::check_logo(t, report);
+    for (const checker::Message& m : report.messages()) ADD_FAILURE() << checker::format(m);
+    ASSERT_FALSE(report.has_errors());
     std::vector<int> uses(256);
-    for (int y = 0; y < 106; ++y)
-        for (int x = 0; x < 320; ++x) {
-            const int v = t[786 + y * 320 + x];
-            ++uses[v];
-            if (v == 0) continue;
-            ASSERT_LE(v, 14) << x << ", " << y;
-            ASSERT_TRUE(x >= 3 && x <= 294 && y >= 3 && y <= 103)
-                << "pixel (" << x << ", " << y << ") outside columns 3-294, rows 3-103";
-        }
+    for (size_t k = 786; k < t.size(); ++k) ++uses[t[k]];
     for (int v = 1; v <= 14; ++v) EXPECT_GT(uses[v], 0) << "shade " << v << " unused";
 }
 

@@ -15,7 +15,7 @@
 #include "display/palette.h"
 #include "effects/scroller.h"
 #include "palette_tables.h"
-#include "scroll_script.h"
+#include "checker/scroll_script.h"
 #include "scroller_presets.h"
 #include "support/program_fixture.h"
 
@@ -106,7 +106,7 @@ TEST_F(ScrollScriptModel, FollowsTheScrollerFrameByFrame) {
 TEST(ScrollScript, HasNoLongStretchWithoutReadableText) {
     const std::string text = read_asset("scroll.txt");
     const std::vector<Frame> frames = perform(text);
-    for (const std::string& f : long_blank_stretches(frames, text)) ADD_FAILURE() << f;
+    for (const Fault& f : long_blank_stretches(frames, text)) ADD_FAILURE() << f.what;
     Stretch longest{0, 0};
     for (const Stretch& s : blank_stretches(frames, text))
         if (s.frames > longest.frames) longest = s;
@@ -118,17 +118,17 @@ TEST(ScrollScript, HasNoLongStretchWithoutReadableText) {
 
 TEST(ScrollScript, ShowsEveryFadeOnWords) {
     const std::string text = read_asset("scroll.txt");
-    for (const std::string& f : fades_without_words(perform(text), text, colour_sets())) ADD_FAILURE() << f;
+    for (const Fault& f : fades_without_words(perform(text), text, colour_sets())) ADD_FAILURE() << f.what;
 }
 
 TEST(ScrollScript, LetsTheTextOnScreenLeaveBeforeATurnBringsNewText) {
     const std::string text = read_asset("scroll.txt");
-    for (const std::string& f : crowded_turns(perform(text), text)) ADD_FAILURE() << f;
+    for (const Fault& f : crowded_turns(perform(text), text)) ADD_FAILURE() << f.what;
 }
 
 TEST(ScrollScript, KeepsSentencesShortEnoughToFollow) {
     const std::string text = read_asset("scroll.txt");
-    for (const std::string& f : long_sentences(perform(text), text)) ADD_FAILURE() << f;
+    for (const Fault& f : long_sentences(perform(text), text)) ADD_FAILURE() << f.what;
 }
 
 // The rules find the faults they are for, in small texts.

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "checker/pictures.h"
+#include "checker/scroll_text.h"
 #include "effects/scroller.h"
 
 namespace {
@@ -21,54 +23,19 @@ std::vector<uint8_t> read_asset(const std::string& name) {
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
 }
 
-// The text as the scroller reads it, up to its end code.
-struct ReadText {
-    size_t end = 0;  // offset of the first Z or NUL
-    bool ended = false;
-    int characters = 0;
-    std::set<std::string> codes;  // "C0", "S1", ...
+// The text as the scroller reads it, by the asset checker's rules (without
+// the readability warnings, which assets_scroll_script_test looks at).
+struct ReadText : checker::ScrollTextSummary {
     std::vector<std::string> faults;
-    // The state at the end code, from the start-up presets.
-    int colour = 2, speed = 1, direction = 1;
 };
 
 ReadText read_text(const std::vector<uint8_t>& t) {
+    checker::Report report("scroll.txt");
     ReadText r;
-    const std::string map = BigFontCharMap;
-    size_t i = 0;
-    for (; i < t.size(); ++i) {
-        const uint8_t b = t[i];
-        if (b == 'Z' || b == 0) {
-            r.ended = true;
-            break;
-        }
-        if (b == 'C' || b == 'S' || b == 'W') {
-            if (i + 1 == t.size()) {
-                r.faults.push_back("a code without its digit at the end");
-                break;
-            }
-            const uint8_t d = t[++i];
-            r.codes.insert(std::string(1, char(b)) + char(d));
-            const char* allowed = b == 'C' ? "012345" : b == 'S' ? "0123" : "12";
-            if (std::string(allowed).find(char(d)) == std::string::npos)
-                r.faults.push_back("offset " + std::to_string(i) + ": " + char(b) + " with digit " + std::to_string(d));
-            if (b == 'C') r.colour = d - '0';
-            if (b == 'S' && d != '0') r.speed = d - '0';
-            if (b == 'W') r.direction = d - '0';
-            continue;
-        }
-        if (b == '\n') {
-            ++r.characters;  // a blank cell
-            continue;
-        }
-        if (map.find(char(b)) == std::string::npos) {
-            r.faults.push_back("offset " + std::to_string(i) + ": byte " + std::to_string(b) +
-                               " is not in the font (an uppercase letter or a code letter's mistake?)");
-            continue;
-        }
-        ++r.characters;
-    }
-    r.end = i;
+    static_cast<checker::ScrollTextSummary&>(r) =
+        checker::check_scroll_text(std::string(t.begin(), t.end()), report, false);
+    for (const checker::Message& m : report.messages())
+        if (m.severity == checker::Severity::error) r.faults.push_back(checker::format(m));
     return r;
 }
 
@@ -108,7 +75,7 @@ TEST(ScrollTextAsset, TheRuleCheckCatchesFaults) {
         {"W0aZ", 1, true, 1},
         {"hello Sir Z", 1, true, 8},  // 'S' eats the 'i'; the 'r' is fine
         {"Hello Z", 1, true, 5},
-        {"C1S2W1Z", 0, true, 0},
+        {"C1S2W1Z", 1, true, 0},  // nothing to show
         {"abC", 1, false, 2},
         {"ab C1 Z nothing read after the end: Q", 0, true, 4},
     };
@@ -121,46 +88,9 @@ TEST(ScrollTextAsset, TheRuleCheckCatchesFaults) {
 }
 
 TEST(BigFontAsset, KeepsTheFormat) {
-    const std::vector<uint8_t> f = read_asset("bigfont.tga");
-    constexpr size_t kPixels = 786, kWidth = 320, kHeight = 48;
-    ASSERT_EQ(f.size(), kPixels + kWidth * kHeight);
-    auto u16 = [&](size_t at) { return f[at] | f[at + 1] << 8; };
-    EXPECT_EQ(f[0], 0) << "no identification field";
-    EXPECT_EQ(f[1], 1) << "colour-mapped";
-    EXPECT_EQ(f[2], 1) << "uncompressed, colour-mapped";
-    EXPECT_EQ(u16(3), 0);
-    EXPECT_EQ(u16(5), 256);
-    EXPECT_EQ(f[7], 24);
-    EXPECT_EQ(u16(8), 0);
-    EXPECT_EQ(u16(10), 0);
-    EXPECT_EQ(u16(12), 320);
-    EXPECT_EQ(u16(14), 48);
-    EXPECT_EQ(f[16], 8);
-    EXPECT_EQ(f[17], 0x20) << "top row first";
-    for (size_t i = kPixels; i < f.size(); ++i) ASSERT_LE(f[i], 6) << "pixel value at byte " << i;
-
-    // Every glyph is where the glyph table points; all but the space have
-    // ink, and the outer columns stay empty as the gap between characters.
-    const std::string map = BigFontCharMap;
-    for (size_t g = 0; g < map.size(); ++g) {
-        int ink = 0, edge = 0;
-        for (int r = 0; r < 16; ++r) {
-            for (int j = 0; j < 16; ++j) {
-                const uint8_t v = f[BigFontGlyphTable[g] + kWidth * r + j];
-                ink += v != 0;
-                if ((j == 0 || j == 15) && v != 0) ++edge;
-            }
-        }
-        if (map[g] == ' ') {
-            EXPECT_EQ(ink, 0) << "the space is blank";
-        } else {
-            EXPECT_GT(ink, 0) << "glyph '" << map[g] << "'";
-        }
-        EXPECT_EQ(edge, 0) << "glyph '" << map[g] << "'";
-    }
-    // The unused cells of the last band stay empty.
-    for (int r = 32; r < 48; ++r)
-        for (size_t x = 16 * 6; x < kWidth; ++x) ASSERT_EQ(f[kPixels + kWidth * r + x], 0) << x << "," << r;
+    checker::Report report("assets/bigfont.tga");
+    checker::check_big_font(read_asset("bigfont.tga"), report);
+    for (const checker::Message& m : report.messages()) ADD_FAILURE() << checker::format(m);
 }
 
 // Shown at 4:3 a pixel is 1.67 times as wide as it is high: the letters and

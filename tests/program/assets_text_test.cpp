@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "checker/pages.h"
+#include "checker/pictures.h"
 #include "effects/text_writer.h"
 #include "support/program_fixture.h"
 
@@ -28,7 +30,6 @@ std::vector<uint8_t> read_asset(const std::string& name) {
 constexpr int kPixelOffset = 786;
 constexpr int kWidth = 320, kHeight = 23;
 
-int u16(const std::vector<uint8_t>& b, int at) { return b[at] | b[at + 1] << 8; }
 
 // The art of assets/smallfont.txt: 8 rows of '.'/'#' per character.
 std::map<char, std::vector<std::string>> read_art() {
@@ -44,45 +45,25 @@ std::map<char, std::vector<std::string>> read_art() {
     return art;
 }
 
-TEST(SmallFontFile, HeaderIsAnUncompressedColourMapped320By23Picture) {
-    const std::vector<uint8_t> f = read_asset("smallfont.tga");
-    ASSERT_EQ(f.size(), size_t(kPixelOffset + kWidth * kHeight));
-    EXPECT_EQ(f[0], 0);   // no identification field
-    EXPECT_EQ(f[1], 1);   // colour map present
-    EXPECT_EQ(f[2], 1);   // uncompressed, colour-mapped
-    EXPECT_EQ(u16(f, 3), 0);
-    EXPECT_EQ(u16(f, 5), 256);
-    EXPECT_EQ(f[7], 24);
-    EXPECT_EQ(u16(f, 8), 0);
-    EXPECT_EQ(u16(f, 10), 0);
-    EXPECT_EQ(u16(f, 12), kWidth);
-    EXPECT_EQ(u16(f, 14), kHeight);
-    EXPECT_EQ(f[16], 8);
-    EXPECT_EQ(f[17], 0x20);  // top row first
+// The header, and ink of value 1 inside glyph rows 1 to 7 only.
+TEST(SmallFontFile, KeepsTheFormat) {
+    checker::Report report("assets/smallfont.tga");
+    checker::check_small_font(read_asset("smallfont.tga"), report);
+    for (const checker::Message& m : report.messages()) ADD_FAILURE() << checker::format(m);
 }
 
-TEST(SmallFontFile, InkIsValueOneInsideGlyphRowsOneToSevenOnly) {
+// The glyph table's cells lie inside the picture and apart from each other.
+TEST(SmallFontFile, GlyphCellsDoNotOverlap) {
     const std::vector<uint8_t> f = read_asset("smallfont.tga");
     ASSERT_EQ(f.size(), size_t(kPixelOffset + kWidth * kHeight));
-    // Which file bytes belong to rows 1-7 of some glyph, and which to row 0.
-    std::vector<int> role(f.size(), 0);  // 0 nothing, 1 glyph row 0, 2 ink rows
+    std::vector<int> used(f.size(), 0);
     for (int i = 0; i < kSmallFontGlyphs; ++i) {
         const int top_left = uint16_t(SmallFontGlyphTable[i] + kGlyphTableBias);
         ASSERT_GE(top_left, kPixelOffset - kWidth) << i;
         ASSERT_LE(top_left + 7 * kWidth + 7, int(f.size()) - 1) << i;
         ASSERT_LE((top_left - kPixelOffset + kWidth) % kWidth, kWidth - 8) << "glyph " << i << " wraps";
         for (int r = 0; r < 8; ++r)
-            for (int x = 0; x < 8; ++x) {
-                int& slot = role[top_left + kWidth * r + x];
-                EXPECT_EQ(slot, 0) << "glyphs " << i << " overlap";
-                slot = r == 0 ? 1 : 2;
-            }
-    }
-    for (size_t k = kPixelOffset - kWidth; k < f.size(); ++k) {
-        if (role[k] == 2)
-            EXPECT_LE(f[k], 1) << "byte " << k;
-        else
-            EXPECT_EQ(f[k], 0) << "byte " << k << (role[k] == 1 ? " (a glyph's row 0)" : " (outside the glyphs)");
+            for (int x = 0; x < 8; ++x) EXPECT_EQ(used[size_t(top_left + kWidth * r + x)]++, 0) << "glyphs " << i << " overlap";
     }
 }
 
@@ -151,37 +132,13 @@ TEST_F(SmallFontGlyphs, TheEmbeddedFilesAreTheCommittedOnes) {
 
 // ------------------------------------------------------------------ page text
 
-// Reads the text as the writer does and checks every character's cell.
+// The writer's rules (characters, 6 lines of 40, no empty page, the end).
 TEST(PageTextFile, KeepsToSixLinesOfFortyCharactersAndEndsWithZ) {
     const std::vector<uint8_t> text = read_asset("pages.txt");
-    ASSERT_FALSE(text.empty());
-    int pages = 0, line = 1, column = 0, characters_on_page = 0;
-    bool ended = false;
-    for (size_t k = 0; k < text.size() && !ended; ++k) {
-        const uint8_t c = text[k];
-        if (c == '\r' || c == '\n') continue;
-        if (c == kTextEnd || c == kPageEnd) {
-            ++pages;
-            EXPECT_GT(characters_on_page, 0) << "page " << pages << " is empty";
-            line = 1;
-            column = 0;
-            characters_on_page = 0;
-            ended = c == kTextEnd;
-        } else if (c == kLineEnd) {
-            ++line;
-            column = 0;
-        } else {
-            EXPECT_TRUE(c != 0 && std::strchr(SmallFontCharMap, c) != nullptr)
-                << "byte " << k << " (" << int(c) << ") has no glyph";
-            EXPECT_LE(line, int(kTextLines)) << "page " << pages + 1 << " has a line 7 (byte " << k << ")";
-            EXPECT_LT(column, int(kTextColumns)) << "page " << pages + 1 << " line " << line << " is too long";
-            ++column;
-            if (c != ' ') ++characters_on_page;
-        }
-    }
-    EXPECT_TRUE(ended) << "the text must end with 'Z'";
-    EXPECT_GE(pages, 6);
-    EXPECT_LE(text.size(), 65535u);
+    checker::Report report("assets/pages.txt");
+    checker::check_page_text(std::string(text.begin(), text.end()), report);
+    for (const checker::Message& m : report.messages()) ADD_FAILURE() << checker::format(m);
+    EXPECT_GE(std::count(text.begin(), text.end(), kPageEnd) + 1, 6) << "pages";
 }
 
 // ------------------------------------------------------------ page layout

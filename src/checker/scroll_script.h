@@ -3,8 +3,9 @@
 // the fade of the colours) and keeps, for every column of the scroll buffer,
 // which byte of the text was drawn there. From it follow what a viewer sees
 // in each frame: which characters stand whole in the window, and whether the
-// letters can be told from the background. The tests hold it to the real
-// scroller frame by frame, then judge the built-in text by it.
+// letters can be told from the background. The asset checker judges a scroll
+// text by it (scroll_text.h); the program tests hold it to the real scroller
+// frame by frame.
 #pragma once
 
 #include <algorithm>
@@ -227,16 +228,22 @@ inline std::string around(const std::string& text, int at) {
 // The faults a rule finds, each once: the frames run through the text twice,
 // and a fault that starts at the same offset of the text in both passes is
 // the same fault.
+// A fault at a byte of the text (the position the scroller had reached).
+struct Fault {
+    int at;
+    std::string what;
+};
+
 class Faults {
 public:
     void add(int at, std::string what) {
-        if (seen_.insert(at).second) list_.push_back(std::move(what));
+        if (seen_.insert(at).second) list_.push_back({at, std::move(what)});
     }
-    const std::vector<std::string>& list() const { return list_; }
+    const std::vector<Fault>& list() const { return list_; }
 
 private:
     std::set<int> seen_;
-    std::vector<std::string> list_;
+    std::vector<Fault> list_;
 };
 
 inline std::string when(const Frame& f) {
@@ -265,7 +272,7 @@ inline std::vector<Stretch> blank_stretches(const std::vector<Frame>& frames, co
     return out;
 }
 
-inline std::vector<std::string> long_blank_stretches(const std::vector<Frame>& frames, const std::string& text) {
+inline std::vector<Fault> long_blank_stretches(const std::vector<Frame>& frames, const std::string& text) {
     Faults faults;
     for (const Stretch& s : blank_stretches(frames, text)) {
         const Frame& f = frames[s.first];
@@ -279,7 +286,7 @@ inline std::vector<std::string> long_blank_stretches(const std::vector<Frame>& f
 // Every change of colour set is seen on letters: from the frame that reads
 // the code until the colours have reached the set, a character stands whole
 // in the window (for the set that hides the text: the words it hides).
-inline std::vector<std::string> fades_without_words(const std::vector<Frame>& frames, const std::string& text,
+inline std::vector<Fault> fades_without_words(const std::vector<Frame>& frames, const std::string& text,
                                                     const std::vector<uint8_t>& sets) {
     Faults faults;
     for (size_t i = 1; i < frames.size(); ++i) {
@@ -306,7 +313,7 @@ inline std::vector<std::string> fades_without_words(const std::vector<Frame>& fr
 // When the direction changes, the characters on the screen turn round and
 // leave; the text that follows enters only once the last of them has gone,
 // so that the two never run into each other.
-inline std::vector<std::string> crowded_turns(const std::vector<Frame>& frames, const std::string& text) {
+inline std::vector<Fault> crowded_turns(const std::vector<Frame>& frames, const std::string& text) {
     Faults faults;
     for (size_t i = 1; i < frames.size(); ++i) {
         if ((frames[i].state.direction == kTowardLeft) == (frames[i - 1].state.direction == kTowardLeft))
@@ -332,7 +339,7 @@ inline std::vector<std::string> crowded_turns(const std::vector<Frame>& frames, 
 // its last it takes at most this long on the screen.
 constexpr int kLongestSentenceFrames = 15 * 70;
 
-inline std::vector<std::string> long_sentences(const std::vector<Frame>& frames, const std::string& text) {
+inline std::vector<Fault> long_sentences(const std::vector<Frame>& frames, const std::string& text) {
     Faults faults;
     const size_t end = std::min(text.find('Z'), text.find('\0'));
     int first = -1, letters = 0;

@@ -1,0 +1,79 @@
+#include "checker/asset_set.h"
+
+#include "checker/module.h"
+#include "checker/pages.h"
+#include "checker/pictures.h"
+#include "checker/scroll_text.h"
+
+namespace checker {
+
+namespace {
+
+std::vector<uint8_t> bytes_of(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+void check_scroll(const std::string& b, Report& r) { check_scroll_text(b, r); }
+void check_pages(const std::string& b, Report& r) { check_page_text(b, r); }
+void check_logo_file(const std::string& b, Report& r) { check_logo(bytes_of(b), r); }
+void check_big_font_file(const std::string& b, Report& r) { check_big_font(bytes_of(b), r); }
+void check_small_font_file(const std::string& b, Report& r) { check_small_font(bytes_of(b), r); }
+void check_module_file(const std::string& b, Report& r) { check_module(bytes_of(b), r); }
+
+void append(std::vector<Message>& to, const Report& r) {
+    to.insert(to.end(), r.messages().begin(), r.messages().end());
+}
+
+}  // namespace
+
+const std::vector<AssetFile>& asset_files() {
+    // The small font before the pages: their source is typeset on its ink.
+    static const std::vector<AssetFile> files = {
+        {"scroll.txt", hw::blob::ScrollText, check_scroll},
+        {"smallfont.tga", hw::blob::SmallFont, check_small_font_file},
+        {"pages.txt", hw::blob::PageText, check_pages},
+        {"logo.tga", hw::blob::LogoImage, check_logo_file},
+        {"bigfont.tga", hw::blob::BigFont, check_big_font_file},
+        {"music.hsc", hw::blob::MusicModule, check_module_file},
+    };
+    return files;
+}
+
+bool has_errors(const std::vector<Message>& messages) {
+    for (const Message& m : messages)
+        if (m.severity == Severity::error) return true;
+    return false;
+}
+
+std::vector<Message> build_asset_set(const std::string& label, const ReadAsset& read, const Blobs& built_in,
+                                     AssetSet& set) {
+    std::vector<Message> messages;
+    set.blobs = built_in;
+    set.from.fill("");
+    const std::string prefix = label.empty() ? "" : label + "/";
+    for (const AssetFile& file : asset_files()) {
+        std::string bytes;
+        const int b = int(file.blob);
+        if (file.blob == hw::blob::PageText && read(kPagesSource, bytes)) {
+            Report report(prefix + kPagesSource);
+            const std::vector<uint8_t>& font = set.blobs[int(hw::blob::SmallFont)];
+            const std::string text = typeset_pages(bytes, small_font_ink(font), report);
+            std::string ignored;
+            if (read(file.name, ignored))
+                report.warning_at(1, 1, std::string("typeset from here; ") + file.name + " beside it is not used");
+            append(messages, report);
+            if (!report.has_errors()) {
+                set.blobs[b] = bytes_of(text);
+                set.from[b] = prefix + kPagesSource;
+            }
+            continue;
+        }
+        if (!read(file.name, bytes)) continue;
+        Report report(prefix + file.name);
+        file.check(bytes, report);
+        append(messages, report);
+        set.blobs[b] = bytes_of(bytes);
+        set.from[b] = prefix + file.name;
+    }
+    return messages;
+}
+
+}  // namespace checker

@@ -1,0 +1,33 @@
+// The scroll text's rules: its codes and their digits, its characters, its
+// end; then, as warnings, how it reads on the screen (scroll_script.h): no
+// long stretch without anything readable, every fade seen on words, turns
+// that do not crowd, sentences short enough to follow.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "checker/message.h"
+
+namespace checker {
+
+// The text as the scroller reads it, up to its end code.
+struct ScrollTextSummary {
+    bool ended = false;             // a Z (or NUL) ends it
+    int characters = 0;             // cells it draws (line ends draw a blank)
+    std::set<std::string> codes;    // "C0", "S1", ...
+    // The state at the end code, from the start-up presets.
+    int colour = 2, speed = 1, direction = 1;
+};
+
+// The scroller's six colour sets in the DAC's 6-bit range, as the fade
+// steps through them.
+const std::vector<uint8_t>& scroller_colour_sets();
+
+// Checks `text`; with `readability`, also plays it through the scroller's
+// model for the warnings (skipped when the codes are wrong).
+ScrollTextSummary check_scroll_text(const std::string& text, Report& report, bool readability = true);
+
+}  // namespace checker
