@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Puts the page together: one HTML file with the style, the page's script and
-the compiled module (its wasm already inlined as base64) inside.
+"""Puts the page together: one HTML file with the style, the page's script,
+the compiled module (its wasm already inlined as base64), the icon and the
+still frame of the first look inside.
 
-usage: make_page.py page.html page.css page.js retrace.js out.html"""
+usage: make_page.py page.html page.css page.js retrace.js icon.png poster.png POSTER_FRAME out.html"""
+import base64
 import os
 import re
 import sys
@@ -13,16 +15,28 @@ def script(text):
     return text.replace("</script", "<\\/script")
 
 
+def png_data_url(path):
+    data = open(path, "rb").read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        sys.exit(f"make_page: {path} is no PNG")
+    return "data:image/png;base64," + base64.b64encode(data).decode("ascii")
+
+
 def main():
-    html_path, css_path, page_path, module_path, out_path = sys.argv[1:6]
+    if len(sys.argv) != 9:
+        sys.exit(__doc__.strip().splitlines()[-1])
+    html_path, css_path, page_path, module_path, icon_path, poster_path, poster_frame, out_path = sys.argv[1:9]
     read = lambda p: open(p, encoding="utf-8").read()
     template = read(html_path)
-    parts = {"STYLE": read(css_path), "PAGE": script(read(page_path)), "MODULE": script(read(module_path))}
+    parts = {
+        "STYLE": read(css_path), "PAGE": script(read(page_path)), "MODULE": script(read(module_path)),
+        "ICON": png_data_url(icon_path), "POSTER": png_data_url(poster_path), "POSTER_FRAME": str(int(poster_frame)),
+    }
     for mark in parts:
         if template.count(f"/*{mark}*/") != 1:
             sys.exit(f"make_page: {html_path} must hold /*{mark}*/ once")
     # One pass over the template, so a mark inside an inserted text stays text.
-    html = re.sub(r"/\*(STYLE|PAGE|MODULE)\*/", lambda m: parts[m.group(1)], template)
+    html = re.sub(r"/\*(" + "|".join(parts) + r")\*/", lambda m: parts[m.group(1)], template)
     tmp = out_path + ".tmp"
     with open(tmp, "w", encoding="utf-8") as f:
         f.write(html)

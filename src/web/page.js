@@ -1,13 +1,18 @@
-// The page around the machine: start prompt, picture, sound, pacing, keys.
+// The page around the machine: first look, start, picture, sound, pacing,
+// keys and the player's controls.
 //
 // Time is the machine's: frame n and sample k carry the emulated clock's
 // seconds since power-on. With sound the audio clock is the master: sample k
-// plays at audioStart + k / 49,716 on the AudioContext's clock, and the
-// picture shows the newest frame whose time has been heard. The machine runs
+// plays at audioStart + k / 49,716 on the AudioContext's clock, and each
+// display refresh shows the newest frame whose time is heard when that
+// refresh reaches the screen. The AudioContext's own time moves in steps of
+// its render quantum (10 or 20 ms); the time that is heard is read from its
+// output timestamp and carried on by performance.now(), so it advances at
+// every refresh and no refresh repeats a frame without cause. The machine runs
 // a little ahead of what is heard, so the sound is scheduled before it is due;
 // frames it made that are already late when the display refreshes are never
-// drawn, so the intro keeps its speed on any display rate. Without sound
-// performance.now() is the clock.
+// drawn, so the intro keeps its speed on any display rate. Without sound (none
+// wanted, none allowed by the browser) performance.now() is the clock.
 'use strict';
 
 (function () {
@@ -18,11 +23,19 @@
   const kFirstLead = 0.05;                      // s between the start and the first sample
   const kBurstMs = 40;                          // longest the machine runs in one go
   const kRingFrames = 32;                       // frames kept until their time comes
+  const kSoundWaitMs = 300;                     // how long a start waits for the sound to run
+  const kRelock = 0.03;                         // s the heard time may drift before it is taken afresh
+  const kControlsMs = 2500;                     // the control bar stays this long after the pointer moved
+  const kNoticeMs = 1500;                       // a notice (volume, mute) stays this long
+  const kVolumeStep = 10;                       // per cent, as in the native window
 
   const $ = (id) => document.getElementById(id);
-  const screenBox = $('screen'), canvas = $('picture'), prompt = $('prompt');
-  const textOut = $('text'), fullButton = $('fullscreen');
+  const screenBox = $('screen'), canvas = $('picture'), prompt = $('prompt'), message = $('message');
+  const textOut = $('text'), noticeBox = $('notice'), controls = $('controls'), poster = $('poster');
   const params = new URLSearchParams(location.search);
+  // A touch screen is tapped; "Tap" is what its visitor does.
+  const touch = matchMedia('(pointer: coarse)').matches || (navigator.maxTouchPoints || 0) > 0;
+  const startWords = touch ? 'Tap' : 'Click or press a key';
 
   // ------------------------------------------------------------ options
   function commandTail() {
@@ -49,20 +62,36 @@
   // ------------------------------------------------------------ what tests and people see
   // frames: made by the machine; shown: the number of the frame on the canvas;
   // draws: how many times the canvas was drawn; sound: the AudioContext's state;
+  // clock: what paces the run ('sound', or 'time' when there is none);
   // shownTime and heard: the machine's time (s) of the frame on the canvas and
-  // of the sound at the speakers, at the last display refresh.
+  // of the sound at the speakers when that refresh is seen.
   const status = {
-    state: 'loading', frames: 0, shown: 0, draws: 0, sound: 'none', shownTime: 0, heard: 0,
-    exitCode: null, text: '', fault: '',
+    state: 'loading', frames: 0, shown: 0, draws: 0, sound: 'none', clock: 'none', shownTime: 0, heard: 0,
+    paused: false, volume: 100, muted: false, exitCode: null, text: '', fault: '',
   };
   window.retraceStatus = status;
   function setState(s) {
     status.state = s;
     document.body.dataset.state = s;
   }
-  function say(message) {
-    prompt.textContent = message;
-    prompt.hidden = message === '';
+  function say(words) {
+    message.textContent = words;
+    prompt.hidden = words === '' && textOut.textContent === '';
+  }
+  let noticeTimer = 0;
+  function notice(words, ms) {
+    noticeBox.textContent = words;
+    noticeBox.hidden = false;
+    clearTimeout(noticeTimer);
+    if (ms) noticeTimer = setTimeout(() => (noticeBox.hidden = true), ms);
+  }
+  function clearNotice() {
+    clearTimeout(noticeTimer);
+    noticeBox.hidden = true;
+  }
+  function flag(name, on) {
+    if (on) document.body.dataset[name] = '';
+    else delete document.body.dataset[name];
   }
 
   // ------------------------------------------------------------ picture
@@ -77,6 +106,7 @@
   const out = canvas.getContext('2d', { alpha: false });
   const palette = new Uint32Array(256);
   let lastShown = null;
+  let posterShown = false;  // the still frame of the first look is on the canvas
 
   function layout() {
     const dpr = window.devicePixelRatio || 1;
@@ -90,6 +120,12 @@
     canvas.style.width = w / dpr + 'px';
     canvas.style.height = h / dpr + 'px';
     if (lastShown) draw(lastShown);
+    else if (posterShown) showPoster();
+  }
+
+  function enlarge() {
+    out.imageSmoothingEnabled = false;
+    out.drawImage(source, 0, 0, canvas.width, canvas.height);
   }
 
   function draw(f) {
@@ -105,12 +141,28 @@
     const px = f.pixels;
     for (let i = 0; i < px.length; ++i) image32[i] = palette[px[i]];
     sourceCtx.putImageData(image, 0, 0);
-    out.imageSmoothingEnabled = false;
-    out.drawImage(source, 0, 0, canvas.width, canvas.height);
+    enlarge();
     lastShown = f;
     status.shown = f.number;
     status.shownTime = f.time;
     ++status.draws;
+  }
+
+  // The first look: a frame of the intro, made by the native build of the same
+  // sources when the page was put together, behind the prompt.
+  function showPoster() {
+    if (!poster.complete || !poster.naturalWidth || lastShown) return;
+    sourceCtx.drawImage(poster, 0, 0);
+    enlarge();
+    posterShown = true;
+  }
+  poster.addEventListener('load', showPoster);
+
+  function blank() {
+    lastShown = null;
+    posterShown = false;
+    out.fillStyle = '#000';
+    out.fillRect(0, 0, canvas.width, canvas.height);
   }
 
   // ------------------------------------------------------------ fullscreen
@@ -118,10 +170,6 @@
     if (document.fullscreenElement) document.exitFullscreen();
     else if (screenBox.requestFullscreen) screenBox.requestFullscreen().catch(() => {});
   }
-  fullButton.addEventListener('click', (e) => {
-    e.stopPropagation();
-    toggleFullscreen();
-  });
   screenBox.addEventListener('dblclick', toggleFullscreen);
   window.addEventListener('resize', layout);
   document.addEventListener('fullscreenchange', layout);
@@ -143,31 +191,107 @@
     ControlRight: [0x1d, 1], AltRight: [0x38, 1], Home: [0x47, 1], End: [0x4f, 1],
     PageUp: [0x49, 1], PageDown: [0x51, 1], Insert: [0x52, 1], Delete: [0x53, 1],
   });
+  const kSpace = set1.Space;
+
+  // The keys the page keeps, as the native window keeps them; with Ctrl, Alt
+  // or the logo key held a key is the program's.
+  const pageKeys = {
+    F11: toggleFullscreen, Pause: togglePause, KeyP: togglePause, KeyM: toggleMute,
+    Minus: () => changeVolume(-kVolumeStep), NumpadSubtract: () => changeVolume(-kVolumeStep),
+    Equal: () => changeVolume(kVolumeStep), NumpadAdd: () => changeVolume(kVolumeStep),
+  };
+  const kept = new Set();  // page keys held down: their release stays with the page too
+  const repeating = new Set(['Minus', 'NumpadSubtract', 'Equal', 'NumpadAdd']);
+
+  function pageKey(e) {
+    if (e.code === 'F11') return pageKeys.F11;
+    if (e.ctrlKey || e.altKey || e.metaKey || !run) return null;
+    return pageKeys[e.code] || null;
+  }
 
   function onKey(e) {
-    if (e.code === 'F11') {
-      // Fullscreen stays with the page, as F11 stays with the native host.
-      e.preventDefault();
-      if (e.type === 'keydown' && !e.repeat) toggleFullscreen();
-      return;
-    }
-    if (e.type === 'keydown' && !e.repeat && !e.ctrlKey && !e.metaKey && gesture()) {
+    const down = e.type === 'keydown';
+    if (down && !e.repeat && !e.ctrlKey && !e.metaKey && e.code !== 'F11' && gesture()) {
       e.preventDefault();
       return;
     }
+    if (!down && kept.delete(e.code)) {
+      e.preventDefault();
+      return;
+    }
+    const action = down ? pageKey(e) : null;
+    if (action) {
+      e.preventDefault();
+      kept.add(e.code);
+      if (!e.repeat || repeating.has(e.code)) action();
+      return;
+    }
+    if (down) wakeSound();
     const key = set1[e.code];
     if (!key || !run || e.repeat) return;
     e.preventDefault();
-    run.module._web_key(key[0], key[1], e.type === 'keydown' ? 1 : 0);
+    run.module._web_key(key[0], key[1], down ? 1 : 0);
   }
   window.addEventListener('keydown', onKey);
   window.addEventListener('keyup', onKey);
-  screenBox.addEventListener('pointerdown', (e) => {
-    if (e.target !== fullButton) gesture();
+
+  // A tap or click on the picture: the start, or (while it runs) the control bar.
+  // pointerup and touchend are user activations; pointerdown from a touch is
+  // not, and a sound started there would stay suspended.
+  function onRelease(e) {
+    if (controls.contains(e.target)) return;
+    if (gesture()) return;
+    if (run) {
+      wakeSound();
+      showControls();
+    }
+  }
+  screenBox.addEventListener('pointerup', onRelease);
+  screenBox.addEventListener('touchend', onRelease);
+
+  // ------------------------------------------------------------ controls
+  let controlsTimer = 0;
+  function showControls() {
+    document.body.dataset.controls = 'shown';
+    clearTimeout(controlsTimer);
+    controlsTimer = setTimeout(() => {
+      if (!status.paused) document.body.dataset.controls = 'hidden';
+    }, kControlsMs);
+  }
+  screenBox.addEventListener('pointermove', showControls);
+  function button(id, action) {
+    $(id).addEventListener('click', (e) => {
+      e.stopPropagation();
+      action();
+      showControls();
+    });
+  }
+  button('pause', togglePause);
+  button('mute', toggleMute);
+  button('quieter', () => changeVolume(-kVolumeStep));
+  button('louder', () => changeVolume(kVolumeStep));
+  button('fullscreen', toggleFullscreen);
+  button('end', () => {
+    // The space bar, as a visitor without a keyboard presses it.
+    if (!run) return;
+    if (status.paused) togglePause();
+    run.module._web_key(kSpace[0], kSpace[1], 1);
+    run.module._web_key(kSpace[0], kSpace[1], 0);
   });
+
+  function togglePause() {
+    if (!run) return;
+    status.paused = !status.paused;
+    flag('paused', status.paused);
+    if (status.paused) notice('Paused: P or the button goes on');
+    else clearNotice();
+    showControls();
+    holdOrGo();
+  }
 
   // ------------------------------------------------------------ sound
   let audio = null;  // the AudioContext, made in the first gesture
+  let output = null;  // its gain: the volume
   function openAudio() {
     if (audio || !options.sound) return;
     const Context = window.AudioContext || window.webkitAudioContext;
@@ -176,10 +300,42 @@
       // At the card's own rate the browser resamples once, at its output.
       audio = new Context({ sampleRate: kSampleHz, latencyHint: 'interactive' });
     } catch (e) {
-      audio = new Context({ latencyHint: 'interactive' });
+      try {
+        audio = new Context({ latencyHint: 'interactive' });
+      } catch (e2) {
+        audio = null;
+        return;
+      }
     }
+    output = audio.createGain();
+    output.connect(audio.destination);
+    applyLevel();
     status.sound = audio.state;
     audio.onstatechange = () => (status.sound = audio.state);
+  }
+
+  // Any later gesture may let a sound the browser held back start.
+  function wakeSound() {
+    if (audio && audio.state !== 'running' && !held) audio.resume().catch(() => {});
+  }
+
+  function applyLevel() {
+    if (output) output.gain.value = status.muted ? 0 : status.volume / 100;
+    $('volume').textContent = status.muted ? 'muted' : status.volume + ' %';
+    flag('muted', status.muted);
+  }
+  function changeVolume(step) {
+    if (!run || !audio) return;
+    status.volume = Math.min(100, Math.max(0, status.volume + step));
+    status.muted = false;
+    applyLevel();
+    notice('Volume ' + status.volume + ' %', kNoticeMs);
+  }
+  function toggleMute() {
+    if (!run || !audio) return;
+    status.muted = !status.muted;
+    applyLevel();
+    notice(status.muted ? 'Muted' : 'Volume ' + status.volume + ' %', kNoticeMs);
   }
 
   // ------------------------------------------------------------ a run
@@ -194,11 +350,11 @@
       .then((module) => ({ module, handlers }));
   }
 
-  // Starts on the first click or key, and again after the intro ended.
+  // Starts on the first tap, click or key, and again after the intro ended.
   function gesture() {
     if (!['prompt', 'ended', 'fault'].includes(status.state)) return false;
     openAudio();
-    if (audio && audio.state !== 'running') audio.resume();
+    if (audio && audio.state !== 'running') audio.resume().catch(() => {});
     start();
     return true;
   }
@@ -208,23 +364,28 @@
     if (problem) return fail(problem);
     setState('starting');
     say('');
-    (nextModule || makeModule()).then(begin, (e) => fail(String(e)));
+    (nextModule || makeModule()).then(begin, (e) =>
+      fail('The emulated PC did not start (' + e + ').\nReload the page to try again.'));
     nextModule = null;
   }
 
   function begin({ module, handlers }) {
     const r = {
       module, wake: null, time: 0, samples: 0, pending: [], pendingFrames: 0,
-      ring: [], ringNext: 0, audioStart: null, clockStart: performance.now() / 1000, pausedFor: 0,
+      ring: [], ringNext: 0, audioStart: null, lock: null, clockStart: 0, pausedFor: 0,
+      clock: audio ? 'wait' : 'time', began: performance.now(), refreshMs: 1000 / 60, lastRefresh: null,
       text: '', ended: false,
     };
     run = r;
     textOut.textContent = '';
     status.frames = 0;
     status.shown = 0;
-    lastShown = null;
-    out.fillStyle = '#000';
-    out.fillRect(0, 0, canvas.width, canvas.height);
+    status.clock = r.clock;
+    status.paused = false;
+    flag('paused', false);
+    flag('sound', !!audio);
+    clearNotice();
+    blank();
     handlers.frame = (number, pixels, dac, seconds) => {
       // Kept in a ring until its time comes (the machine runs ahead of the sound).
       let slot = r.ring[r.ringNext];
@@ -251,6 +412,8 @@
     };
     handlers.exit = (code) => finish(r, handlers.errors.length ? 'fault' : 'ended', code, handlers.errors.join('\n'));
     setState('running');
+    showControls();
+    if (r.clock === 'time') r.clockStart = performance.now() / 1000;
     nextModule = makeModule();
     const tail = allocTail(module, options.tail);
     r.target = 0;
@@ -275,46 +438,92 @@
     }
   }
 
-  function finish(r, state, code, message) {
+  function finish(r, state, code, fault) {
     r.ended = true;
     r.wake = null;
     if (run === r) run = null;
     status.exitCode = code;
     status.text = r.text;
-    status.fault = message;
+    status.fault = fault;
+    status.paused = false;
+    flag('paused', false);
+    clearNotice();
     textOut.textContent = r.text;
     if (state === 'fault') {
-      say(message + '\nClick or press a key to start again.');
       setState('fault');
+      say(fault + '\n' + startWords + ' to start again.');
       return;
     }
     setState('ended');
-    say((r.text ? '' : 'The intro has ended. ') + 'Click or press a key to start again.');
+    say((r.text ? '' : 'The intro has ended.\n') + startWords + ' to start again.');
   }
 
-  // The machine's clock that is due now (s since power-on), and the time of
-  // what is heard (or seen, without sound).
-  function clocks(r) {
-    if (audio) {
-      if (r.audioStart === null) r.audioStart = audio.currentTime + kFirstLead;
-      const latency = audio.outputLatency || audio.baseLatency || 0;
-      return { target: audio.currentTime - r.audioStart + kAhead, heard: audio.currentTime - latency - r.audioStart };
+  // ------------------------------------------------------------ clocks
+  // Which clock paces the run. A sound that the browser has not let run
+  // within kSoundWaitMs gives way to performance.now(); it takes over again
+  // when a later gesture lets it run.
+  function chooseClock(r, now) {
+    if (!audio || r.clock === 'sound') return;
+    if (audio.state === 'running') {
+      // The sound goes on from where the machine is: what was not played
+      // is not played late.
+      r.audioStart = audio.currentTime + kFirstLead - r.time;
+      r.lock = null;
+      if (r.clock === 'time') notice('Sound on', kNoticeMs);
+      r.clock = 'sound';
+    } else if (r.clock === 'wait' && now - r.began > kSoundWaitMs) {
+      r.clock = 'time';
+      r.clockStart = now / 1000;
+      notice('No sound: the browser has not let it start. ' + (touch ? 'Tap' : 'Click') + ' the picture to try again.');
     }
-    const now = performance.now() / 1000 - r.clockStart - r.pausedFor;
-    return { target: now, heard: now };
+    status.clock = r.clock;
   }
 
-  function tick() {
+  // The audio clock (s) heard at performance time `at` (ms): the output
+  // timestamp carried on by performance.now(), locked to follow it slowly so
+  // it advances smoothly at every refresh.
+  function heardAt(r, at) {
+    const ts = audio.getOutputTimestamp ? audio.getOutputTimestamp() : null;
+    const latency = audio.outputLatency || audio.baseLatency || 0;
+    let raw = ts && ts.performanceTime > 0 ? ts.contextTime + (at - ts.performanceTime) / 1000
+                                            : audio.currentTime - latency;
+    // Nothing is heard beyond what has been rendered.
+    raw = Math.min(raw, audio.currentTime);
+    const offset = raw - at / 1000;
+    if (r.lock === null || Math.abs(offset - r.lock) > kRelock) r.lock = offset;
+    else r.lock += (offset - r.lock) * 0.05;
+    return at / 1000 + r.lock;
+  }
+
+  // The machine's time that should be made by now (s since power-on), and
+  // the time heard (or seen) when the refresh at `now` reaches the screen.
+  function clocks(r, now) {
+    const seen = now + r.refreshMs;
+    if (r.clock === 'sound') {
+      return { target: audio.currentTime - r.audioStart + kAhead, heard: heardAt(r, seen) - r.audioStart };
+    }
+    if (r.clock === 'wait') return { target: 0, heard: -1 };
+    const t = (seen / 1000) - r.clockStart - r.pausedFor;
+    return { target: t, heard: t };
+  }
+
+  function tick(now) {
     const r = run;
     if (!r || r.ended) return;
     requestAnimationFrame(tick);
-    if (document.hidden) return;
-    let c = clocks(r);
-    if (audio && r.time < c.target - kAhead) {
+    if (held) return;
+    // The refresh period, from the refreshes' own times.
+    if (r.lastRefresh !== null && now > r.lastRefresh && now - r.lastRefresh < 100)
+      r.refreshMs += (now - r.lastRefresh - r.refreshMs) * 0.1;
+    r.lastRefresh = now;
+    chooseClock(r, now);
+    let c = clocks(r, now);
+    if (r.clock === 'sound' && r.time < c.target - kAhead) {
       // Behind the sound already scheduled (a stall): start the sound anew
       // from here rather than race; the picture follows the same clock.
       r.audioStart += c.target - kAhead - r.time + kFirstLead;
-      c = clocks(r);
+      r.lock = null;
+      c = clocks(r, now);
     }
     r.target = c.target;
     r.burstEnd = performance.now() + kBurstMs;
@@ -330,6 +539,13 @@
 
   function scheduleSound(r) {
     if (!audio || r.pendingFrames === 0) return;
+    if (r.clock !== 'sound') {
+      // Not heard: counted, so the sound goes on at the right sample later.
+      r.samples += r.pendingFrames;
+      r.pending = [];
+      r.pendingFrames = 0;
+      return;
+    }
     const buffer = audio.createBuffer(2, r.pendingFrames, kSampleHz);
     const left = buffer.getChannelData(0), right = buffer.getChannelData(1);
     let i = 0;
@@ -341,36 +557,45 @@
     }
     const node = audio.createBufferSource();
     node.buffer = buffer;
-    node.connect(audio.destination);
+    node.connect(output);
     node.start(Math.max(audio.currentTime, r.audioStart + r.samples / kSampleHz));
     r.samples += r.pendingFrames;
     r.pending = [];
     r.pendingFrames = 0;
   }
 
-  // The newest frame whose time has come; older ones are dropped.
+  // The newest frame whose time has come; older ones are dropped, and the
+  // picture never steps back.
   function show(r, heard) {
     let best = null;
     for (const f of r.ring) if (f && f.time <= heard && (!best || f.time > best.time)) best = f;
-    if (best && best !== lastShown) draw(best);
+    if (best && best !== lastShown && (!lastShown || best.number > lastShown.number)) draw(best);
   }
 
-  // A hidden tab pauses picture and sound together.
-  let hiddenAt = 0;
-  document.addEventListener('visibilitychange', () => {
-    if (document.hidden) {
-      hiddenAt = performance.now() / 1000;
+  // A hidden tab or a pause holds picture and sound together.
+  let held = false, heldAt = 0;
+  function holdOrGo() {
+    const hold = document.hidden || status.paused;
+    if (hold === held) return;
+    held = hold;
+    const now = performance.now() / 1000;
+    if (hold) {
+      heldAt = now;
       if (audio && run) audio.suspend();
     } else {
-      if (run) run.pausedFor += performance.now() / 1000 - hiddenAt;
+      if (run) {
+        run.pausedFor += now - heldAt;
+        run.lock = null;
+      }
       if (audio && run) audio.resume();
     }
-  });
+  }
+  document.addEventListener('visibilitychange', holdOrGo);
 
-  function fail(message) {
+  function fail(words) {
     setState('fault');
-    status.fault = message;
-    say(message);
+    status.fault = words;
+    say(words);
   }
 
   // ------------------------------------------------------------ the test hook
@@ -423,11 +648,15 @@
 
   // ------------------------------------------------------------ go
   layout();
+  showPoster();
   if (options.capture) {
     capture();
+  } else if (typeof WebAssembly !== 'object') {
+    fail('This browser cannot run WebAssembly, which the emulated PC needs.\nOpen the page in a current browser.');
   } else {
     setState('prompt');
-    say('Click or press a key to start' + (options.sound ? '' : ' (no sound)') + '.\nThe space bar ends the intro.');
+    say(startWords + ' to start' + (options.sound ? '' : ' (no sound)') + '.\n' +
+        (touch ? 'The ■ button' : 'The space bar') + ' ends the intro.');
     nextModule = makeModule();
   }
 })();

@@ -90,10 +90,19 @@ def wav_data(path):
 class StaticServer:
     """The page's folder over HTTP on 127.0.0.1, on a free port."""
 
+    def __init__(self):
+        self.asked = []
+
     def __enter__(self):
+        asked = self.asked
+
         class Quiet(http.server.SimpleHTTPRequestHandler):
             def log_message(self, *args):
                 pass
+
+            def do_GET(self):
+                asked.append(self.path)
+                super().do_GET()
 
         handler = functools.partial(Quiet, directory=os.path.dirname(PAGE))
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
@@ -158,6 +167,8 @@ class Interactive(unittest.TestCase):
             s = status(b)
             self.assertEqual(s["exitCode"], 0)
             self.assertIn("start again", b.evaluate("document.getElementById('prompt').textContent"))
+            self.assertIn("brightness", b.evaluate("getComputedStyle(document.getElementById('picture')).filter"),
+                          "the picture steps back behind the message")
             ended_at = s["frames"]
             time.sleep(0.3)
             self.assertEqual(status(b)["frames"], ended_at, "nothing runs after the end")
@@ -168,8 +179,12 @@ class Interactive(unittest.TestCase):
             self.assertLess(status(b)["frames"], ended_at, "the second run starts from power-on")
 
     def test_from_a_static_server(self):
-        with StaticServer() as base, Browser() as b:
+        server = StaticServer()
+        with server as base, Browser() as b:
             self.start_and_watch(b, base + "index.html")
+            # The page holds all it needs: the browser asked for nothing else
+            # (an icon it has not got would be a request for /favicon.ico).
+            self.assertEqual(server.asked, ["/index.html"])
             # The notice and the source it offers are served beside the page.
             for name in ("ADPLUG-NOTICE.txt", "adplug_2.3.3+dfsg.orig.tar.xz"):
                 self.assertTrue(b.evaluate(f"fetch('{base}{name}').then(r => r.ok)"), name)
@@ -355,6 +370,187 @@ class Fullscreen(unittest.TestCase):
                     (double_click if name == "double-click" else f11)()
                     b.wait_for("!document.fullscreenElement", timeout=5, what=f"leaving fullscreen after the {name}")
             self.assertEqual(status(b)["state"], "running", "none of it stopped or restarted the run")
+
+
+# A phone: 390 x 844 CSS pixels, touch only.
+PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True}
+
+
+def as_phone(b):
+    b.call("Emulation.setDeviceMetricsOverride", **PHONE)
+    b.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+
+
+def tap(b):
+    """One finger down and up in the middle of the viewport."""
+    x, y = b.evaluate("[innerWidth / 2, innerHeight / 2]")
+    b.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+    b.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+
+def message(b):
+    return b.evaluate("document.getElementById('message').textContent")
+
+
+def frame_rate(b, seconds=1.0):
+    """Frames drawn a second, and the status at the end."""
+    t0, s0 = sample(b)
+    time.sleep(seconds)
+    t1, s1 = sample(b)
+    return (s1["shown"] - s0["shown"]) / (t1 - t0), s1
+
+
+class FirstGesture(unittest.TestCase):
+    """On a phone, without the browser's autoplay flag (these browsers have
+    none): the first tap, click or key starts picture and sound."""
+
+    def test_each_gesture_starts_picture_and_sound(self):
+        ways = [("tap", tap), ("click", lambda b: b.click()), ("key", lambda b: b.key("Enter", "Enter", 13))]
+        for name, way in ways:
+            with self.subTest(way=name), Browser() as b:
+                as_phone(b)
+                b.open(file_url())
+                self.assertIn("Tap to start", message(b), "a touch screen is tapped")
+                way(b)
+                b.wait_for("window.retraceStatus.shown > 5", what=f"frames on the canvas after the {name}")
+                rate, s = frame_rate(b)
+                self.assertEqual((s["state"], s["sound"], s["clock"]), ("running", "running", "sound"))
+                self.assertAlmostEqual(rate / FRAME_HZ, 1.0, delta=0.1)
+
+    def test_sound_held_back_paces_by_time_and_says_so(self):
+        # A browser that keeps the sound suspended whatever the page does.
+        held_back = """(() => { const Real = window.AudioContext;
+            window.AudioContext = function (o) { const c = new Real(o); c.suspend();
+                c.resume = () => Promise.resolve(); return c; }; })();"""
+        with Browser() as b:
+            b.call("Page.addScriptToEvaluateOnNewDocument", source=held_back)
+            as_phone(b)
+            b.open(file_url())
+            tap(b)
+            b.wait_for("window.retraceStatus.clock === 'time'", timeout=5, what="pacing by the page's clock")
+            b.wait_for("window.retraceStatus.shown > 5", what="frames on the canvas without sound")
+            rate, s = frame_rate(b)
+            self.assertEqual(s["sound"], "suspended")
+            self.assertAlmostEqual(rate / FRAME_HZ, 1.0, delta=0.1)
+            self.assertIn("No sound", b.evaluate("document.getElementById('notice').textContent"))
+            self.assertTrue(b.evaluate("!document.getElementById('notice').hidden"))
+
+
+def canvas_rgb(b):
+    """The canvas as 320 x 400 RGB: the middle of each enlarged source pixel."""
+    return base64.b64decode(b.evaluate("""(() => {
+        const c = document.getElementById('picture'), kx = c.width / 320, ky = c.height / 400;
+        const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+        const out = new Uint8Array(320 * 400 * 3);
+        for (let y = 0; y < 400; ++y) for (let x = 0; x < 320; ++x) {
+            const i = 4 * ((Math.floor(y * ky + ky / 2)) * c.width + Math.floor(x * kx + kx / 2));
+            out.set(d.subarray(i, i + 3), 3 * (y * 320 + x));
+        }
+        let s = ''; for (let i = 0; i < out.length; i += 0x8000) s += String.fromCharCode.apply(null, out.subarray(i, i + 0x8000));
+        return btoa(s); })()"""))
+
+
+class FirstLook(unittest.TestCase):
+    """Before the start: what this is, and a frame of the intro behind the prompt."""
+
+    def test_title_and_a_real_frame_before_the_start(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            for device in ("desktop", "phone"):
+                with self.subTest(device=device), Browser() as b:
+                    if device == "phone":
+                        as_phone(b)
+                    b.open(file_url())
+                    self.assertEqual(b.evaluate("document.querySelector('header h1').textContent"), "retrace")
+                    tagline = b.evaluate("document.querySelector('header p').textContent")
+                    for words in ("DOS intro", "386", "VGA", "emulated PC"):
+                        self.assertIn(words, tagline)
+                    self.assertTrue(b.evaluate("document.querySelector('link[rel=icon]').href.startsWith('data:image/png')"))
+                    b.wait_for("document.getElementById('poster').complete", what="the still frame")
+                    # The frame it shows is the native build's, pixel for pixel.
+                    n = int(b.evaluate("document.getElementById('poster').dataset.frame"))
+                    if not os.path.exists(f"{tmp}/png"):
+                        subprocess.run([RETRACE, "--frames", str(n), "--png", tmp + "/png"], check=True,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                    indices, palette = read_png(f"{tmp}/png/frame-{n:06d}.png")
+                    want = b"".join(palette[3 * i:3 * i + 3] for i in indices)
+                    self.assertEqual(canvas_rgb(b), want, f"frame {n} on the canvas")
+                    self.assertIn("brightness", b.evaluate("getComputedStyle(document.getElementById('picture')).filter"),
+                                  "dimmed behind the prompt")
+                    # The picture and the prompt fill the first screen; the
+                    # licence lies below it, reached by the header's link.
+                    top, bottom, height = b.evaluate("""[document.querySelector('footer').getBoundingClientRect().top,
+                        document.getElementById('picture').getBoundingClientRect().bottom, innerHeight]""")
+                    self.assertGreaterEqual(top, height)
+                    self.assertLessEqual(bottom, height)
+                    self.assertEqual(b.evaluate("document.querySelector('header a').getAttribute('href')"), "#licence")
+
+
+class Controls(unittest.TestCase):
+    """The native window's keys on the page, and a bar of buttons for them."""
+
+    def press_button(self, b, name):
+        x, y = b.evaluate(f"""(() => {{ const r = document.getElementById('{name}').getBoundingClientRect();
+            return [r.x + r.width / 2, r.y + r.height / 2]; }})()""")
+        b.click(x, y)
+
+    def test_pause_by_key_and_by_button(self):
+        ways = [("P", lambda b: b.key("KeyP", "p", 80)), ("Pause", lambda b: b.key("Pause", "Pause", 19)),
+                ("button", lambda b: self.press_button(b, "pause"))]
+        with Browser() as b:
+            started(b)
+            for name, press in ways:
+                with self.subTest(way=name):
+                    press(b)
+                    b.wait_for("window.retraceStatus.sound === 'suspended'", timeout=5, what="the sound to pause")
+                    _, before = sample(b)
+                    time.sleep(0.5)
+                    _, during = sample(b)
+                    self.assertEqual((during["frames"], during["shown"]), (before["frames"], before["shown"]))
+                    press(b)
+                    b.wait_for("window.retraceStatus.sound === 'running'", timeout=5, what="the sound to go on")
+                    rate, s = frame_rate(b)
+                    self.assertAlmostEqual(rate / FRAME_HZ, 1.0, delta=0.1)
+                    self.assertEqual(s["state"], "running")
+
+    def test_volume_and_mute(self):
+        # The level reaching the speakers: the gain every piece of sound passes.
+        gain = """(() => { const real = AudioNode.prototype.connect; window.soundGains = [];
+            AudioNode.prototype.connect = function (to, ...rest) {
+                if (this instanceof AudioBufferSourceNode && to instanceof GainNode) window.soundGains.push(to);
+                return real.call(this, to, ...rest); }; })()"""
+        steps = [
+            # (key: code, key, virtual key code), the level after it
+            (("Minus", "-", 189), 0.9),
+            (("Minus", "-", 189), 0.8),
+            (("KeyM", "m", 77), 0.0),
+            (("KeyM", "m", 77), 0.8),
+            (("Equal", "=", 187), 0.9),
+            (("NumpadSubtract", "-", 109), 0.8),
+            (("KeyM", "m", 77), 0.0),
+            (("NumpadAdd", "+", 107), 0.9),  # a step up also unmutes, as in the window
+        ]
+        with Browser() as b:
+            b.call("Page.addScriptToEvaluateOnNewDocument", source=gain)
+            started(b)
+            for key, level in steps:
+                b.key(*key)
+                got = b.evaluate("(() => { const g = window.soundGains.at(-1); return g.gain.value; })()")
+                self.assertAlmostEqual(got, level, places=5, msg=f"after {key[0]}")
+            self.assertEqual(status(b)["state"], "running", "none of them reached the program")
+
+    def test_bar_hides_while_running_and_comes_back(self):
+        with Browser() as b:
+            started(b)
+            b.wait_for("document.body.dataset.controls === 'hidden'", timeout=6, what="the bar to hide")
+            b.wait_for("getComputedStyle(document.getElementById('controls')).opacity === '0'", timeout=2,
+                       what="the bar out of sight")
+            x, y = b.evaluate("[innerWidth / 3, innerHeight / 3]")
+            b.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
+            b.wait_for("document.body.dataset.controls === 'shown'", timeout=2, what="the bar back")
+            # The end button is the space bar for a visitor without keys.
+            self.press_button(b, "end")
+            b.wait_for("window.retraceStatus.state === 'ended'", timeout=10, what="the end by the button")
+            self.assertEqual(status(b)["exitCode"], 0)
 
 
 class SameAsNative(unittest.TestCase):
