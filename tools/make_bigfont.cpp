@@ -4,7 +4,7 @@
 //
 // The picture is a Truevision TGA (uncompressed, colour-mapped, 8 bits per
 // pixel, 320 x 48, top row first). The scroller reads its pixels straight
-// from byte 786: 46 glyphs of 16 x 16 in three bands of 20, 20 and 6, in the
+// from byte 786: 48 glyphs of 16 x 16 in three bands of 20, 20 and 8, in the
 // order of the scroller's character map. Pixel values are 0 (background) to
 // 6. The colour map is not read by the intro; it holds the scroller's cyan
 // colours so that the picture looks right in an image viewer.

@@ -24,8 +24,11 @@ constexpr int kHeight = 106;
 constexpr const char* kWord = "retrace";
 // Where the ink may go: make_logo adds a one-column, two-row outline and a
 // shadow two columns right and three rows down, all of which must stay inside
-// columns 3-294 and rows 3-103.
-constexpr int kInkLeft = 4, kInkRight = 290, kInkTop = 5, kInkBottom = 99;
+// columns 3-294 and rows 3-103. A picture column lands at x = column + 8 on
+// the screen, so the box 10-292 gives a logo from column 9 to 294, x = 17 to
+// 302: 17 pixels from either edge, centred to the pixel (to half a pixel
+// when the letters' ink is an odd number of columns wide).
+constexpr int kInkLeft = 10, kInkRight = 292, kInkTop = 5, kInkBottom = 99;
 // Letters a little closer than the font sets them, in pixels.
 constexpr int kTracking = -2;
 // An italic slant of 16.16 fixed point: x grows by this per row upward.

@@ -529,7 +529,8 @@ TEST_F(DotFieldTest, TheRunShowsTheFieldAfterItsPreRoll) {
     // upper area bounces and each dot is seen once.
     const std::vector<ShownDot> shown = dots_in(seen[first + 2]);
     EXPECT_TRUE(shows(shown, {202, 216, 59})) << "dot 0 after two more moves";
-    EXPECT_TRUE(shows(shown, {90, 32, 60})) << "dot 3: x 410, y 30, upper area";
+    // (Dot 3, at x 410 and y 30, is behind the logo in this frame.)
+    EXPECT_TRUE(shows(shown, {131, 52, 61})) << "dot 5: x 451, y 50, upper area";
     EXPECT_GE(shown.size(), 40u);
     EXPECT_LE(shown.size(), 59u);
     // The DAC shows the dot colours scaled to 6 bits.

@@ -20,7 +20,7 @@ constexpr int kFontPixels = 786;
 constexpr int kFontWidth = 320;
 constexpr int kFontHeight = 48;
 
-const std::string kMap = "abcdefghijklmnopqrstuvwxyz0123456789.,-!?():* ";
+const std::string kMap = "abcdefghijklmnopqrstuvwxyz0123456789.,-!?():* '~";
 
 int glyph_of(char c) { return int(kMap.find(c)); }
 
@@ -399,6 +399,7 @@ TEST_F(Scroller, GlyphFillsTheWholeEntryMargin) {
     EXPECT_EQ(BigFontGlyphTable[glyph_of('!')], 6210);
     EXPECT_EQ(BigFontGlyphTable[glyph_of('?')], 11026);
     EXPECT_EQ(BigFontGlyphTable[glyph_of(' ')], 11106);
+    EXPECT_EQ(BigFontGlyphTable[glyph_of('~')], 11138);
     EXPECT_EQ(std::string(BigFontCharMap), kMap);
 }
 
