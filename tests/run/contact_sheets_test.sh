@@ -9,7 +9,7 @@ build=$1
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 
-sh "$(dirname "$0")/../../tools/make_contact_sheets.sh" --out "$dir" --frames 3000 "$build" 2>"$dir/stderr" ||
+sh "$(dirname "$0")/../../tools/make_contact_sheets.sh" --out "$dir" --frames 4000 "$build" 2>"$dir/stderr" ||
     { echo "make_contact_sheets failed:"; cat "$dir/stderr"; exit 1; }
 status=0
 for sheet in pages stops fades; do
