@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "host/front_ends/window_keys.h"
+#include "host/front_ends/window_keys_help.h"
 #include "host/version.h"
 
 namespace host {

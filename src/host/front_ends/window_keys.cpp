@@ -1,6 +1,8 @@
 // The keys the window keeps for itself, and their line in --help.
 #include "host/front_ends/window_keys.h"
 
+#include "host/front_ends/window_keys_help.h"
+
 namespace host {
 
 const char kHostKeysHelp[] =

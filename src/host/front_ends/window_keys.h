@@ -16,7 +16,4 @@ enum class HostKey { none, pause, step, screenshot, volume_down, volume_up, mute
 
 HostKey host_key(SDL_Keycode key, Uint16 modifiers);
 
-// One line per key, for --help.
-extern const char kHostKeysHelp[];
-
 }  // namespace host
