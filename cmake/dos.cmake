@@ -71,19 +71,20 @@ function(retrace_dos_compile out tag extra)
   set(${out} ${objects} PARENT_SCOPE)
 endfunction()
 
-# retrace_dos_link(<name> <output> <script> <objects...>): links an ELF image
-# with the script, checks it and writes the flat file DOS loads.  Extra linker
-# flags come from RETRACE_DOS_EXTRA_LD_FLAGS.
+# retrace_dos_link(<name> <output> <script> [LD_FLAGS <flags...>] OBJECTS <objects...>):
+# links an ELF image with the script (and the extra linker flags), checks it
+# and writes the flat file DOS loads.
 function(retrace_dos_link name output script)
+  cmake_parse_arguments(PARSE_ARGV 3 ARG "" "" "LD_FLAGS;OBJECTS")
   set(elf ${RETRACE_DOS_DIR}/${name}.elf)
   add_custom_command(OUTPUT ${output}
-    COMMAND ${RETRACE_DOS_LD} ${RETRACE_DOS_LD_FLAGS} ${RETRACE_DOS_EXTRA_LD_FLAGS} -T ${script}
-            -Map ${RETRACE_DOS_DIR}/${name}.map -o ${elf} ${ARGN}
+    COMMAND ${RETRACE_DOS_LD} ${RETRACE_DOS_LD_FLAGS} ${ARG_LD_FLAGS} -T ${script}
+            -Map ${RETRACE_DOS_DIR}/${name}.map -o ${elf} ${ARG_OBJECTS}
     COMMAND ${CMAKE_COMMAND} -DIMAGE=${elf} -DNM=${RETRACE_DOS_NM}
             -DOBJDUMP=${RETRACE_DOS_OBJDUMP} -DNAME=${name}
             -P ${RETRACE_DOS_SRC}/check_image.cmake
     COMMAND ${RETRACE_DOS_OBJCOPY} -O binary ${elf} ${output}
-    DEPENDS ${ARGN} ${script} ${RETRACE_DOS_SRC}/check_image.cmake
+    DEPENDS ${ARG_OBJECTS} ${script} ${RETRACE_DOS_SRC}/check_image.cmake
     COMMENT "DOS: linking ${name}"
     VERBATIM)
 endfunction()
@@ -106,7 +107,7 @@ add_custom_command(OUTPUT ${RETRACE_DOS_DIR}/program/src/platform/dos/blobs.S.o
 
 set(RETRACE_EXE ${RETRACE_DOS_DIR}/RETRACE.EXE)
 retrace_dos_link(retrace ${RETRACE_EXE} ${RETRACE_DOS_SRC}/retrace.ld
-  ${start_objects} ${door_objects} ${program_objects})
+  OBJECTS ${start_objects} ${door_objects} ${program_objects})
 add_custom_target(retrace_exe ALL DEPENDS ${RETRACE_EXE})
 
 # The diagnostic builds: the same program with a door that counts.  The door's
@@ -114,23 +115,25 @@ add_custom_target(retrace_exe ALL DEPENDS ${RETRACE_EXE})
 # RETRDIAG.EXE counts passes against retraces and nothing else, so that its
 # loop costs what the product's does; RETRTIME.EXE also times each per-frame
 # operation (the frame loop's calls go through diag.cpp), which adds PIT reads
-# to every pass: its pass counts are not the product's.
+# to every pass: its pass counts are not the product's.  The figures of the
+# program their report ends with are listed outside the door
+# (bench/dos_diag_figures.cpp).
 retrace_dos_compile(diag_door_objects diag "-DRETRACE_DIAG" ${RETRACE_DOS_DOOR_SOURCES})
-retrace_dos_compile(diag_count_objects diag "-DRETRACE_DIAG" ${RETRACE_DOS_SRC}/diag.cpp)
+retrace_dos_compile(diag_count_objects diag "-DRETRACE_DIAG"
+  ${RETRACE_DOS_SRC}/diag.cpp ${CMAKE_SOURCE_DIR}/bench/dos_diag_figures.cpp)
 retrace_dos_compile(diag_time_objects diagtime "-DRETRACE_DIAG;-DRETRACE_DIAG_OPERATIONS"
-  ${RETRACE_DOS_SRC}/diag.cpp)
+  ${RETRACE_DOS_SRC}/diag.cpp ${CMAKE_SOURCE_DIR}/bench/dos_diag_figures.cpp)
 retrace_dos_compile(diag_program_objects diag "-DRETRACE_DIAG" ${RETRACE_PROGRAM_SOURCES})
 set(RETRDIAG_EXE ${RETRACE_DOS_DIR}/RETRDIAG.EXE)
 retrace_dos_link(retrdiag ${RETRDIAG_EXE} ${RETRACE_DOS_SRC}/retrace.ld
-  ${start_objects} ${diag_door_objects} ${diag_count_objects} ${diag_program_objects})
+  OBJECTS ${start_objects} ${diag_door_objects} ${diag_count_objects} ${diag_program_objects})
+# The frame loop's operations have C names (extern "C" in their headers), so
+# each is wrapped by its plain name.
+set(RETRACE_TIMED_OPERATIONS fade_scroller_colours cycle_colours step_raster_line
+  step_text_writer draw_dots step_scroller move_dots step_bounce music_poll)
+list(TRANSFORM RETRACE_TIMED_OPERATIONS PREPEND --wrap= OUTPUT_VARIABLE retrace_timed_wraps)
 set(RETRTIME_EXE ${RETRACE_DOS_DIR}/RETRTIME.EXE)
-set(RETRACE_DOS_EXTRA_LD_FLAGS)
-foreach(symbol _Z21fade_scroller_coloursv _Z13cycle_coloursv _Z16step_raster_linev
-    _Z16step_text_writerv _Z9draw_dotsv _Z13step_scrollerv _Z9move_dotsv _Z11step_bouncev
-    _Z10music_pollv)
-  list(APPEND RETRACE_DOS_EXTRA_LD_FLAGS --wrap=${symbol})
-endforeach()
 retrace_dos_link(retrtime ${RETRTIME_EXE} ${RETRACE_DOS_SRC}/retrace.ld
-  ${start_objects} ${diag_door_objects} ${diag_time_objects} ${diag_program_objects})
-set(RETRACE_DOS_EXTRA_LD_FLAGS)
+  LD_FLAGS ${retrace_timed_wraps}
+  OBJECTS ${start_objects} ${diag_door_objects} ${diag_time_objects} ${diag_program_objects})
 add_custom_target(retrdiag_exe ALL DEPENDS ${RETRDIAG_EXE} ${RETRTIME_EXE})

@@ -12,7 +12,7 @@ set(RETRACE_DOS_TOOL_FLAGS -I${CMAKE_SOURCE_DIR}/src)
 retrace_dos_compile(door_test_objects tools "${RETRACE_DOS_TOOL_FLAGS}" ${RETRACE_DOS_TESTS_SRC}/door_test.cpp)
 set(RETRACE_DOOR_TEST_EXE ${RETRACE_DOS_DIR}/DOORTEST.EXE)
 retrace_dos_link(door_test ${RETRACE_DOOR_TEST_EXE} ${RETRACE_DOS_SRC}/retrace.ld
-  ${start_objects} ${door_objects} ${door_test_objects})
+  OBJECTS ${start_objects} ${door_objects} ${door_test_objects})
 
 # Two small tools for the DOSBox tests.
 retrace_dos_compile(com_objects tools ""
@@ -21,8 +21,8 @@ retrace_dos_compile(probe_objects tools "" ${RETRACE_DOS_TESTS_SRC}/probe.cpp)
 retrace_dos_compile(launch_objects tools "" ${RETRACE_DOS_TESTS_SRC}/launch.cpp)
 set(RETRACE_PROBE_COM ${RETRACE_DOS_DIR}/PROBE.COM)
 set(RETRACE_LAUNCH_COM ${RETRACE_DOS_DIR}/LAUNCH.COM)
-retrace_dos_link(probe ${RETRACE_PROBE_COM} ${RETRACE_DOS_TESTS_SRC}/com.ld ${com_objects} ${probe_objects})
-retrace_dos_link(launch ${RETRACE_LAUNCH_COM} ${RETRACE_DOS_TESTS_SRC}/com.ld ${com_objects} ${launch_objects})
+retrace_dos_link(probe ${RETRACE_PROBE_COM} ${RETRACE_DOS_TESTS_SRC}/com.ld OBJECTS ${com_objects} ${probe_objects})
+retrace_dos_link(launch ${RETRACE_LAUNCH_COM} ${RETRACE_DOS_TESTS_SRC}/com.ld OBJECTS ${com_objects} ${launch_objects})
 add_custom_target(probe_com ALL DEPENDS ${RETRACE_PROBE_COM} ${RETRACE_LAUNCH_COM} ${RETRACE_DOOR_TEST_EXE})
 
 # ------------------------------------------------------------------ tests

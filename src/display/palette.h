@@ -43,5 +43,7 @@ void send_dac_colours(uint8_t first, const uint8_t* colours, uint16_t bytes);
 
 void load_palette_tables();
 void black_palette();
-void fade_scroller_colours();
-void cycle_colours();
+// Per-frame operations of the frame loop, with C names: the timing build
+// (RETRTIME.EXE) wraps them by those names at link time (cmake/dos.cmake).
+extern "C" void fade_scroller_colours();
+extern "C" void cycle_colours();

@@ -14,6 +14,8 @@ extern uint16_t previous_bounce;
 extern uint16_t start_address;
 extern uint16_t raster_line_offset;
 
-void step_bounce();
-void step_raster_line();
+// Per-frame operations of the frame loop, with C names: the timing build
+// (RETRTIME.EXE) wraps them by those names at link time (cmake/dos.cmake).
+extern "C" void step_bounce();
+extern "C" void step_raster_line();
 void draw_frame_lines();

@@ -50,5 +50,7 @@ extern uint8_t DotColours[kDotColourCount * 3];
 
 void set_dot_colours();
 void step_dots();
-void move_dots();
-void draw_dots();
+// Per-frame operations of the frame loop, with C names: the timing build
+// (RETRTIME.EXE) wraps them by those names at link time (cmake/dos.cmake).
+extern "C" void move_dots();
+extern "C" void draw_dots();

@@ -42,7 +42,9 @@ extern scroll_direction_code scroll_direction;
 alignas(4) extern uint8_t ScrollBuffer[kScrollBufferRows][kScrollBufferColumns];
 
 void clear_scroll_buffer();
-void step_scroller();
+// A per-frame operation of the frame loop, with a C name: the timing build
+// (RETRTIME.EXE) wraps it by that name at link time (cmake/dos.cmake).
+extern "C" void step_scroller();
 
 // The three steps of step_scroller.
 void shift_scroll_buffer(uint8_t distance);

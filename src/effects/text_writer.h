@@ -46,7 +46,9 @@ constexpr uint16_t kTextColourCount = 42;
 extern uint8_t TextColours[kTextColourCount * 3];
 
 void set_text_colours();
-void step_text_writer();
+// A per-frame operation of the frame loop, with a C name: the timing build
+// (RETRTIME.EXE) wraps it by that name at link time (cmake/dos.cmake).
+extern "C" void step_text_writer();
 
 // The steps step_text_writer is made of.
 void render_small_glyph(uint8_t character);

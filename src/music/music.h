@@ -9,5 +9,7 @@ extern uint8_t music_enabled;
 // True when a card answered.
 bool music_detect();
 void music_start();
-void music_poll();
+// A per-frame operation of the frame loop, with a C name: the timing build
+// (RETRTIME.EXE) wraps it by that name at link time (cmake/dos.cmake).
+extern "C" void music_poll();
 void music_stop();

@@ -14,9 +14,9 @@
 // are printed: for each operation its average time per call in PIT counts
 // (0.838 us each).  Only the reads of Input Status 1 and port 60h come here
 // (diag::watched): the card's status reads cost what they cost in the product.
+// The report ends with the program's figures the build lists
+// (diag::kProgramFigures).
 #include "diag.h"
-
-#include "../../music/kit/opl.h"
 
 namespace {
 
@@ -148,11 +148,12 @@ void print_report() {
     put_tenths(busy_longest * 1000 / kFramePeriod);
     put(" longest-at-pass ");
     put_number(busy_longest_pass);
-    // The wait after each card write, in status reads, as the detection set it.
-    put(" reads-after-index ");
-    put_number(kit::reads_after_index);
-    put(" reads-after-data ");
-    put_number(kit::reads_after_data);
+    for (uint8_t k = 0; k < diag::kProgramFigureCount; ++k) {
+        put(" ");
+        put(diag::kProgramFigures[k].name);
+        put(" ");
+        put_number(*diag::kProgramFigures[k].value);
+    }
     put("\r\n$");
     print(report);
 }
@@ -220,15 +221,15 @@ operation_time Operations[] = {
 #define RETRACE_TIMED(k, symbol)
 #endif
 
-RETRACE_TIMED(0, _Z21fade_scroller_coloursv)
-RETRACE_TIMED(1, _Z13cycle_coloursv)
-RETRACE_TIMED(2, _Z16step_raster_linev)
-RETRACE_TIMED(3, _Z16step_text_writerv)
-RETRACE_TIMED(4, _Z9draw_dotsv)
-RETRACE_TIMED(5, _Z13step_scrollerv)
-RETRACE_TIMED(6, _Z9move_dotsv)
-RETRACE_TIMED(7, _Z11step_bouncev)
-RETRACE_TIMED(8, _Z10music_pollv)
+RETRACE_TIMED(0, fade_scroller_colours)
+RETRACE_TIMED(1, cycle_colours)
+RETRACE_TIMED(2, step_raster_line)
+RETRACE_TIMED(3, step_text_writer)
+RETRACE_TIMED(4, draw_dots)
+RETRACE_TIMED(5, step_scroller)
+RETRACE_TIMED(6, move_dots)
+RETRACE_TIMED(7, step_bounce)
+RETRACE_TIMED(8, music_poll)
 
 namespace diag {
 

@@ -18,4 +18,14 @@ void port_read(uint16_t port, uint8_t value);
 // Every INT the program makes, before it is made.
 void before_interrupt(uint8_t vector, const hw::regs& r);
 
+// A figure of the program's own that the report ends with, by the name the
+// report gives it. The door knows nothing of the program's parts: the list
+// is linked in beside it (bench/dos_diag_figures.cpp).
+struct figure {
+    const char* name;
+    const uint8_t* value;
+};
+extern const figure kProgramFigures[];
+extern const uint8_t kProgramFigureCount;
+
 }  // namespace diag
