@@ -15,6 +15,7 @@
 #include "../platform/hw.h"
 #include "dos_services.h"
 #include "guards.h"
+#include "start_up.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ void start_music() {
 // Palette tables and colour sets, the pictures drawn once, the empty scroll
 // buffer, in the one order that works (tables scaled before any load).
 void static_set_up() {
-    load_palette_tables();
+    load_colour_tables();
     black_palette();
     set_logo_colours();
     draw_frame_lines();
@@ -43,28 +44,6 @@ void static_set_up() {
     clear_scroll_buffer();
     set_text_colours();
     set_dot_colours();
-}
-
-void preset_effects() {
-    scroll_position = 0;
-    glyph_frame_count = 0;
-    scroll_speed = 1;
-    scroll_direction = scroll_direction_code::toward_left;
-    start_address = 0;
-    bounce_position = 0;
-    cycle_position = 1;
-    cycle_direction = cycle_direction_code::forward;
-    scroller_colour_set = 2;
-    fade_frame_count = 0;
-    writer_state = writer_state_code::composing;
-    page_position = 0;
-    text_column = 0;
-    text_line = 1;
-    odd_line_column = 78;
-    even_line_column = 0;
-    dot_step_count = 1;
-    dot_direction = 1;
-    dot_pattern_index = 1;
 }
 
 void start_up() {
@@ -120,6 +99,35 @@ bool frame() {
 }
 
 }  // namespace
+
+void load_colour_tables() {
+    load_palette_tables();
+    scale_text_colours();
+    scale_dot_colours();
+    scale_logo_colours();
+}
+
+void preset_effects() {
+    scroll_position = 0;
+    glyph_frame_count = 0;
+    scroll_speed = 1;
+    scroll_direction = scroll_direction_code::toward_left;
+    start_address = 0;
+    bounce_position = 0;
+    cycle_position = 1;
+    cycle_direction = cycle_direction_code::forward;
+    scroller_colour_set = 2;
+    fade_frame_count = 0;
+    writer_state = writer_state_code::composing;
+    page_position = 0;
+    text_column = 0;
+    text_line = 1;
+    odd_line_column = 78;
+    even_line_column = 0;
+    dot_step_count = 1;
+    dot_direction = 1;
+    dot_pattern_index = 1;
+}
 
 void run_intro() {
     start_up();

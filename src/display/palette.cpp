@@ -6,9 +6,6 @@
 // index write and one block of data bytes.
 #include "palette.h"
 
-#include "../effects/dots.h"
-#include "../effects/logo.h"
-#include "../effects/text_writer.h"
 #include "../platform/hw.h"
 #include "scroller_colour_sets.h"
 #include "vga_ports.h"
@@ -64,12 +61,11 @@ constexpr uint16_t kCycleReverseFrames = 300;
 constexpr uint16_t kCycleWrap = 42;       // positions 0 and 42 show the same colours
 constexpr uint16_t kBlackenedColours = 255;  // 0-254; 255 keeps its mode 13h value
 
-// 4-bit intensities to the DAC's 6-bit range.
-void scale(uint8_t* table, uint16_t count) {
-    for (uint16_t i = 0; i < count; ++i) table[i] = uint8_t(table[i] << 2);
-}
-
 }  // namespace
+
+void scale_to_dac(uint8_t* table, uint16_t bytes) {
+    for (uint16_t i = 0; i < bytes; ++i) table[i] = uint8_t(table[i] << 2);
+}
 
 void send_dac_colours(uint8_t first, const uint8_t* colours, uint16_t bytes) {
     hw::out8(vga::kDacWriteIndex, first);
@@ -77,12 +73,9 @@ void send_dac_colours(uint8_t first, const uint8_t* colours, uint16_t bytes) {
 }
 
 void load_palette_tables() {
-    scale(CycleTable, sizeof CycleTable);
-    scale(scroller_colours, sizeof scroller_colours);
-    scale(ScrollerColourSets, sizeof ScrollerColourSets);
-    scale(TextColours, sizeof TextColours);
-    scale(DotColours, sizeof DotColours);
-    scale(LogoColours, sizeof LogoColours);
+    scale_to_dac(CycleTable, sizeof CycleTable);
+    scale_to_dac(scroller_colours, sizeof scroller_colours);
+    scale_to_dac(ScrollerColourSets, sizeof ScrollerColourSets);
 }
 
 void black_palette() {

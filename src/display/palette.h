@@ -35,6 +35,12 @@ extern uint8_t CycleTable[kCycleTableColours * 3];
 extern uint8_t scroller_colours[kScrollerColourCount * 3];
 extern uint8_t ScrollerColourSets[kScrollerColourSetCount * kScrollerColourCount * 3];
 
+// The colour tables are stored as 4-bit intensities (R, G, B); this turns
+// `bytes` of them into the DAC's 6-bit values in place. Every table is scaled
+// once, at start-up, by its owner: the palette's own by load_palette_tables,
+// each effect's by the effect.
+void scale_to_dac(uint8_t* table, uint16_t bytes);
+
 // Sends `bytes` bytes of 6-bit red, green, blue values to the DAC as the
 // colours from `first` on: the index once to 3C8h, then the data to 3C9h.
 // Leaves the interrupt flag alone; a caller that must not be interrupted

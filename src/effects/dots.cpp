@@ -208,6 +208,8 @@ void advance_pattern() {
 
 constinit const DotPatternTable DotPattern = build_dot_pattern();
 
+void scale_dot_colours() { scale_to_dac(DotColours, sizeof DotColours); }
+
 void set_dot_colours() {
     send_dac_colours(kDotColourIndex, DotColours, sizeof DotColours);
     for (uint16_t i = 0; i < kDotCount; ++i) dot_countdown[i] = dot_speed[i];

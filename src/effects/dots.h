@@ -45,9 +45,11 @@ struct DotPatternTable {
 extern const DotPatternTable DotPattern;
 
 // Red, green, blue of colours 59-61, stored as 4-bit intensities;
-// load_palette_tables turns them into DAC values in place.
+// scale_dot_colours turns them into DAC values in place.
 extern uint8_t DotColours[kDotColourCount * 3];
 
+// The dot colours to the DAC's range, in place (once, at start-up).
+void scale_dot_colours();
 void set_dot_colours();
 void step_dots();
 // Per-frame operations of the frame loop, with C names: the timing build

@@ -31,6 +31,8 @@ constexpr uint16_t kEmblemRow = 234;
 
 }  // namespace
 
+void scale_logo_colours() { scale_to_dac(LogoColours, sizeof LogoColours); }
+
 void set_logo_colours() {
     hw::disable_interrupts();
     send_dac_colours(kLogoColourIndex, LogoColours, sizeof LogoColours);

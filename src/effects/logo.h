@@ -8,13 +8,15 @@ constexpr uint8_t kEmblemColourCount = 6;
 constexpr uint8_t kEmblemWidth = 24;  // the last column is always background
 constexpr uint8_t kEmblemHeight = 5;
 
-// 4-bit R, G, B; scaled in place by load_palette_tables.
+// 4-bit R, G, B; scaled in place by scale_logo_colours.
 extern uint8_t LogoColours[kLogoColourCount * 3];
 // 4-bit R, G, B; scaled on the way to the DAC.
 extern const uint8_t EmblemColours[kEmblemColourCount * 3];
 // Palette indices (0 or 169-174), top row first.
 extern const uint8_t EmblemImage[kEmblemWidth * kEmblemHeight];
 
+// The logo's colours to the DAC's range, in place (once, at start-up).
+void scale_logo_colours();
 void set_logo_colours();
 void draw_logo();
 void draw_emblem();

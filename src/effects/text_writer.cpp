@@ -129,6 +129,8 @@ void clear_buffer() {
 
 }  // namespace
 
+void scale_text_colours() { scale_to_dac(TextColours, sizeof TextColours); }
+
 void set_text_colours() {
     hw::disable_interrupts();
     send_dac_colours(kTextColourFirst, TextColours, sizeof TextColours);

@@ -42,9 +42,11 @@ extern const uint8_t LineColourBase[kTextLines];
 constexpr uint8_t kTextColourFirst = 79;
 constexpr uint16_t kTextColourCount = 42;
 // Red, green, blue per colour; stored as 4-bit intensities and scaled to the
-// DAC's 6-bit range in place by load_palette_tables.
+// DAC's 6-bit range in place by scale_text_colours.
 extern uint8_t TextColours[kTextColourCount * 3];
 
+// The text colours to the DAC's range, in place (once, at start-up).
+void scale_text_colours();
 void set_text_colours();
 // A per-frame operation of the frame loop, with a C name: the timing build
 // (RETRTIME.EXE) wraps it by that name at link time (cmake/dos.cmake).

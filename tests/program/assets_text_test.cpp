@@ -16,6 +16,7 @@
 
 #include "checker/pages.h"
 #include "checker/pictures.h"
+#include "control/start_up.h"
 #include "effects/text_writer.h"
 #include "support/program_fixture.h"
 
@@ -167,12 +168,7 @@ class BuiltInPages : public ProgramTest {};
 
 TEST_F(BuiltInPages, KeepTheirMarginsAndCentreTheirCentredLines) {
     const std::vector<std::string> kinds = source_line_kinds();
-    writer_state = writer_state_code::composing;
-    page_position = 0;
-    text_line = 1;
-    text_column = 0;
-    odd_line_column = 78;
-    even_line_column = 0;
+    preset_effects();
     std::memset(PageBuffer, 0, sizeof PageBuffer);
     for (size_t page = 0; page < kinds.size(); ++page) {
         SCOPED_TRACE("page " + std::to_string(page + 1));

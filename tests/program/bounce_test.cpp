@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "control/start_up.h"
 #include "display/screen.h"
 #include "effects/bounce.h"
 #include "support/program_fixture.h"
@@ -15,11 +16,10 @@ protected:
     void SetUp() override {
         ProgramTest::SetUp();
         enter_split_mode();
-        // Start-up presets and first values.
-        bounce_position = 0;
+        preset_effects();
+        // What a run starts with at zero.
         bounce_value = 0;
         previous_bounce = 0;
-        start_address = 0;
         raster_line_offset = 0;
     }
     void TearDown() override {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "control/intro.h"
+#include "control/start_up.h"
 #include "effects/bounce.h"
 #include "effects/dots.h"
 #include "support/program_fixture.h"
@@ -49,9 +50,7 @@ protected:
         std::memcpy(DotColours, kStoredColours.data(), sizeof DotColours);
         // What start-up writes before the pre-roll.
         set_dot_colours();
-        dot_step_count = 1;
-        dot_direction = 1;
-        dot_pattern_index = 1;
+        preset_effects();
     }
 
     void TearDown() override {
@@ -115,8 +114,7 @@ TEST_F(DotFieldTest, PatternHasNoUpwardCodesAndOneMoreRightwardEntry) {
 }
 
 TEST_F(DotFieldTest, ColoursGoToDac59To61) {
-    // As load_palette_tables leaves them: 4-bit values times 4.
-    for (uint8_t& c : DotColours) c = uint8_t(c << 2);
+    scale_dot_colours();  // as start-up leaves them
     const auto before = machine().vga.dac();
     set_dot_colours();
 

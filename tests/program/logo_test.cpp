@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "control/start_up.h"
 #include "display/palette.h"
 #include "effects/logo.h"
 #include "palette_tables.h"
@@ -43,7 +44,7 @@ protected:
 TEST_F(LogoTest, LogoColoursReachTheDacScaled) {
     hw::out8(0x3C8, 120);
     for (int i = 0; i < 34 * 3; ++i) hw::out8(0x3C9, 63);
-    load_palette_tables();
+    load_colour_tables();
     set_logo_colours();
     EXPECT_EQ(dac(121), (std::array<int, 3>{0, 0, 0}));
     EXPECT_EQ(dac(122), (std::array<int, 3>{0, 16, 0}));

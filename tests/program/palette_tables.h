@@ -1,4 +1,4 @@
-// The palette tables as the program starts with them: load_palette_tables
+// The colour tables as the program starts with them: load_colour_tables
 // scales them in place, so tests that call it put them back first.
 #pragma once
 

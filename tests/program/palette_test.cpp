@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "control/start_up.h"
 #include "display/palette.h"
 #include "platform/hw.h"
 #include "display/vga_ports.h"
@@ -29,13 +30,9 @@ protected:
         ProgramTest::SetUp();
         palette_tables::restore();
         enter_split_mode();
-        load_palette_tables();
-        // The start-up presets.
-        cycle_position = 1;
-        cycle_direction = cycle_direction_code::forward;
+        load_colour_tables();
+        preset_effects();
         cycle_frame_count = 0;
-        scroller_colour_set = 2;
-        fade_frame_count = 0;
     }
     void TearDown() override {
         palette_tables::restore();
@@ -145,7 +142,7 @@ TEST_F(PaletteTest, SetFiveFadesEveryColourBackToTheBackground) {
 TEST_F(PaletteTest, ASetTheTableLacksHoldsTheColoursWhereTheyAre) {
     for (int16_t bad : {int16_t(6), int16_t(7), int16_t(255), int16_t(-1), int16_t(32767), int16_t(-32768)}) {
         palette_tables::restore();
-        load_palette_tables();
+        load_colour_tables();
         scroller_colour_set = 1;
         fade_frame_count = 0;
         fade(40);  // ten steps toward red
