@@ -26,7 +26,7 @@ struct AssetFile {
 };
 // scroll.txt, pages.txt, logo.tga, bigfont.tga, smallfont.tga, music.hsc; and
 // pages_source.txt, which is typeset into the page text (and wins over a
-// pages.txt beside it).
+// pages.txt beside it, with a warning unless that holds the same pages).
 const std::vector<AssetFile>& asset_files();
 constexpr const char* kPagesSource = "pages_source.txt";
 

@@ -2,6 +2,8 @@
 #include "host/run.h"
 
 #include "host/cli/preflight.h"
+#include "host/maker/asset_dir.h"
+#include "platform/host/blobs.h"
 #include "host/front_ends/headless.h"
 #include "host/front_ends/terminal.h"
 #include "host/front_ends/window.h"
@@ -14,6 +16,11 @@ int run_command(const Options& options) {
     if (!problem.empty()) {
         report_error(problem);
         return kUsageExit;
+    }
+    static checker::AssetSet assets;  // the program's blobs for the whole run
+    if (!options.assets_dir.empty()) {
+        if (!load_asset_dir(options.assets_dir, assets)) return kUsageExit;
+        door::use_blob_set(&assets.blobs);
     }
     switch (options.front_end) {
     case FrontEnd::headless:

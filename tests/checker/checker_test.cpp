@@ -181,7 +181,8 @@ TEST(Checker, TakesTheBuiltInFileForOneTheSetLacks) {
         check({{"scroll.txt", "S2 hello, world! Z"}, {"pages_source.txt", "> hello\n"}, {"pages.txt", "xZ"}}, &set);
     ASSERT_EQ(messages.size(), 1u) << checker::format(messages[0]);
     EXPECT_EQ(checker::format(messages[0]),
-              "set/pages_source.txt:1:1: warning: typeset from here; pages.txt beside it is not used");
+              "set/pages_source.txt:1:1: warning: typeset from here; pages.txt beside it is not what this source "
+              "gives, and is not used");
     const std::vector<uint8_t>& pages = set.blobs[int(hw::blob::PageText)];
     EXPECT_EQ(std::string(pages.begin(), pages.end()), std::string(18, ' ') + "helloZ\n");
     EXPECT_EQ(set.blobs[int(hw::blob::MusicModule)], built_in()[int(hw::blob::MusicModule)]);

@@ -173,6 +173,7 @@ struct Parser {
             options.volume = int(*n);
             return true;
         }
+        if (name == "--assets") return path_value(word, name, options.assets_dir);
         if (name == "--tail") {
             if (!value_of(word, name, options.command_tail)) return false;
             tail_given = true;
@@ -320,6 +321,13 @@ Any front end:
   --dro FILE              capture the sound card's register writes as a
                           DOSBox Raw OPL (v2) file, written when the run ends
                           (not with --no-sound: there is no card to capture)
+  --assets DIR            run the intro with the asset files in DIR, named
+                          as in the source's assets/ (scroll.txt,
+                          pages_source.txt or pages.txt, logo.tga,
+                          bigfont.tga, smallfont.tga, music.hsc); a file not
+                          there is the built-in one. Each file is checked by
+                          the build's rules: messages DIR/FILE:LINE:COLUMN,
+                          exit 2 on an error; warnings do not stop the run
   --tail=RAW              the command tail byte for byte, at most 126 bytes
                           (in bash --tail=$'\t/ni' for a tab before /ni,
                           --tail= for an empty tail); not with tail words

@@ -23,6 +23,7 @@ struct Options {
     std::string wav_path;  // kStandardOutput: streamed to stdout
     std::string record_path;
     std::string dro_path;
+    std::string assets_dir;  // --assets: a set of asset files in place of the built-in ones
     bool overwrite = false;  // --png may replace an earlier run's frames
     bool sound = true;
     Scaling scaling = Scaling::sharp;

@@ -8,12 +8,21 @@ namespace door {
 namespace {
 constexpr uint16_t kNearGroupParagraphs = 0x1000;  // 64 KB of code and data first
 constexpr uint16_t paragraphs_for(size_t bytes) { return uint16_t((bytes + 15) / 16); }
+const BlobSet* g_blob_set = nullptr;
 }  // namespace
+
+void use_blob_set(const BlobSet* set) { g_blob_set = set; }
+
+BlobBytes program_blob(hw::blob b) {
+    if (!g_blob_set) return embedded_blob(b);
+    const std::vector<uint8_t>& bytes = (*g_blob_set)[size_t(b)];
+    return {bytes.data(), bytes.size()};
+}
 
 Image::Image(pc::Machine& m) : m_(m) {
     uint16_t segment = kProgramCodeSegment + kNearGroupParagraphs;
     for (int b = 0; b < kBlobCount; ++b) {
-        const BlobBytes bytes = embedded_blob(hw::blob(b));
+        const BlobBytes bytes = program_blob(hw::blob(b));
         load(b, bytes.data, bytes.size, segment);
         segment = uint16_t(segment + paragraphs_for(bytes.size));
     }
