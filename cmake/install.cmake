@@ -3,7 +3,9 @@
 #   bin/retrace, bin/retrace-dos (the DOSBox launcher)
 #   share/retrace/RETRACE.EXE
 #   share/man/man6/retrace.6, share/man/man6/retrace-dos.6
-#   share/applications/retrace.desktop, share/icons/hicolor/256x256/apps/retrace.png
+#   share/applications/ID.desktop, share/metainfo/ID.metainfo.xml (ID: RETRACE_APP_ID)
+#   share/icons/hicolor/{16x16,...,256x256,scalable}/apps/retrace.{png,svg}
+#   share/bash-completion/completions/retrace, retrace-dos
 #   share/doc/retrace/: README.md, CHANGELOG.md, LICENSE, THIRD-PARTY-NOTICES.md
 include(GNUInstallDirs)
 
@@ -38,9 +40,35 @@ install(CODE "
          DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man6\")
   endforeach()
 ")
-install(FILES ${CMAKE_SOURCE_DIR}/dist/retrace.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${CMAKE_SOURCE_DIR}/dist/retrace.png
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
+# The desktop entry and the AppStream entry go by one reverse-DNS id; whoever
+# publishes retrace under a domain of their own gives theirs.
+set(RETRACE_APP_ID "io.github.retrace.retrace" CACHE STRING
+  "The AppStream id (reverse DNS): the names of the desktop entry and the metainfo file")
+if(RETRACE_HOMEPAGE)
+  set(RETRACE_METAINFO_URL "  <url type=\"homepage\">${RETRACE_HOMEPAGE}</url>\n")
+else()
+  set(RETRACE_METAINFO_URL "")
+endif()
+configure_file(${CMAKE_SOURCE_DIR}/dist/retrace.metainfo.xml.in
+  ${CMAKE_BINARY_DIR}/dist/${RETRACE_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${CMAKE_SOURCE_DIR}/dist/retrace.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+  RENAME ${RETRACE_APP_ID}.desktop)
+install(FILES ${CMAKE_BINARY_DIR}/dist/${RETRACE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The icon, drawn by tools/make_icon.py: a picture for each size the desktop
+# asks for, and one that scales.
+foreach(size 16 32 48 64 128 256)
+  install(FILES ${CMAKE_SOURCE_DIR}/dist/icons/retrace-${size}.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME retrace.png)
+endforeach()
+install(FILES ${CMAKE_SOURCE_DIR}/dist/icons/retrace.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# One file serves both programs; bash-completion loads a command's file by
+# the command's name.
+install(FILES ${CMAKE_SOURCE_DIR}/dist/retrace.bash-completion
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME retrace)
+if(RETRACE_DOS)
+  install(CODE "file(CREATE_LINK retrace
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/bash-completion/completions/retrace-dos\" SYMBOLIC)")
+endif()
 install(FILES README.md CHANGELOG.md LICENSE THIRD-PARTY-NOTICES.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 if(RETRACE_TESTS)
@@ -52,8 +80,23 @@ if(RETRACE_TESTS)
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/release/man_page_test.py
               $<TARGET_FILE:retrace> ${CMAKE_SOURCE_DIR}/dist/retrace.6.in ${PROJECT_VERSION})
     set_tests_properties(release.man_page_lists_every_option_and_key PROPERTIES LABELS release)
+    # The icons are what tools/make_icon.py draws.
+    add_test(NAME release.icons_are_current
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/make_icon.py --check ${CMAKE_SOURCE_DIR}/dist/icons)
+    set_tests_properties(release.icons_are_current PROPERTIES LABELS release)
   endif()
-  # The icon and the README's picture are what the program draws today.
+  # The bash completion offers every option the programs' --help shows.
+  set(RETRACE_BASH_COMPLETION_FRAMEWORK /usr/share/bash-completion/bash_completion)
+  if(EXISTS ${RETRACE_BASH_COMPLETION_FRAMEWORK})
+    add_test(NAME release.bash_completion_offers_every_option
+      COMMAND bash ${CMAKE_SOURCE_DIR}/tests/release/completion_test.sh $<TARGET_FILE:retrace>
+              ${CMAKE_SOURCE_DIR}/tools/retrace-dos ${CMAKE_SOURCE_DIR}/dist/retrace.bash-completion
+              ${RETRACE_BASH_COMPLETION_FRAMEWORK})
+    set_tests_properties(release.bash_completion_offers_every_option PROPERTIES LABELS release)
+  else()
+    message(STATUS "bash-completion missing: the completion is not tried")
+  endif()
+  # The README's picture is what the program draws today.
   find_program(RETRACE_CONVERT convert)
   if(RETRACE_CONVERT)
     add_test(NAME release.pictures_are_current
