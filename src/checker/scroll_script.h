@@ -336,7 +336,8 @@ inline std::vector<Fault> crowded_turns(const std::vector<Frame>& frames, const 
 }
 
 // A sentence can be followed while it passes: from its first character to
-// its last it takes at most this long on the screen.
+// its last it takes at most this long on the screen. A sentence ends at a
+// full stop, '!', '?' or the ellipsis ('~' in the big font).
 constexpr int kLongestSentenceFrames = 15 * 70;
 
 inline std::vector<Fault> long_sentences(const std::vector<Frame>& frames, const std::string& text) {
@@ -351,7 +352,7 @@ inline std::vector<Fault> long_sentences(const std::vector<Frame>& frames, const
         if (fetched_at[k] < 0) continue;  // a code or its digit
         if (first < 0 && has_ink(c)) first = int(k);
         letters += c >= 'a' && c <= 'z';
-        if ((c == '.' || c == '!' || c == '?') && first >= 0) {
+        if ((c == '.' || c == '!' || c == '?' || c == '~') && first >= 0) {
             const int frames_taken = fetched_at[k] - fetched_at[size_t(first)];
             if (letters > 1 && frames_taken > kLongestSentenceFrames)
                 faults.add(int(k), "a sentence takes " + std::to_string(frames_taken / 70) + " s to pass: " +

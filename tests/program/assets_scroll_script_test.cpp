@@ -152,6 +152,9 @@ TEST(ScrollScript, RulesCatchTheirFaults) {
         {"a turn with a screen of blanks", "S3" + alphabet + "W2" + blanks + "cbaW1" + blanks + "S1 Z", 0, 0, 0, 0},
         {"a long sentence", "S1 " + alphabet + alphabet + alphabet + ". Z", 0, 0, 0, 1},
         {"the same sentence faster", "S3 " + alphabet + alphabet + alphabet + ". S1Z", 0, 0, 0, 0},
+        // The ellipsis ends a sentence as a full stop does.
+        {"three sentences, each ended by an ellipsis",
+         "S1 " + alphabet + "~ " + alphabet + "~ " + alphabet + ". Z", 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
