@@ -37,8 +37,8 @@ void Vga::attach(Ports& ports, Timeline& time) {
     for (auto [first, last] : {std::pair{kFirstPort, kLastPort}, std::pair{kCrtcIndexPort, kCrtcDataPort}})
         ports.register_read(first, last, *this, [](Vga& v, uint16_t port) { return v.in8(port, v.time_->now()); });
     attach_status_port(ports);
-    // Each port its own handler, as out8 below sends them (a port of the
-    // range that is not there takes writes as nobody).
+    // Each port its own handler (a port of the range that is not there, and
+    // 3DAh's Feature Control, take writes as nobody).
     decode_write<&Vga::write_attribute>(ports, kAttributePort);
     decode_write<&Vga::write_misc_output>(ports, kMiscWritePort);
     decode_write<&Vga::write_sequencer_index>(ports, kSequencerIndexPort);
@@ -105,24 +105,6 @@ uint8_t Vga::in8(uint16_t port, dots now) {
         return read_input_status1(now);
     default:
         return kNoDevice;
-    }
-}
-
-void Vga::out8(uint16_t port, uint8_t value) {
-    switch (port) {
-    case kAttributePort: write_attribute(value); break;
-    case kMiscWritePort: write_misc_output(value); break;
-    case kSequencerIndexPort: write_sequencer_index(value); break;
-    case kSequencerDataPort: write_sequencer_data(value); break;
-    case kDacMaskPort: write_dac_mask(value); break;
-    case kDacReadIndexPort: write_dac_read_index(value); break;
-    case kDacWriteIndexPort: write_dac_write_index(value); break;
-    case kDacDataPort: write_dac_data(value); break;
-    case kGraphicsIndexPort: write_graphics_index(value); break;
-    case kGraphicsDataPort: write_graphics_data(value); break;
-    case kCrtcIndexPort: write_crtc_index(value); break;
-    case kCrtcDataPort: write_crtc_data(value); break;
-    default: break;  // 3DAh write is Feature Control: nothing behind it
     }
 }
 

@@ -57,12 +57,12 @@ public:
     // nothing new lets the clock run to the beam's next change.
     void attach(Ports& ports, Timeline& time);
 
-    // Port access at time `now` (3DAh depends on the beam position). What the
+    // A port read at time `now` (3DAh depends on the beam position). What the
     // beam does at a dot (a line fetch, the start-address latch at a retrace
     // start) happens before a read at that dot, so a program that sees the
     // retrace begin is already too late for this frame's start address.
+    // Writes reach the card only through the handlers attach registers.
     uint8_t in8(uint16_t port, dots now);
-    void out8(uint16_t port, uint8_t value);
 
     // CPU access to the A000h window through Map Mask / Read Map Select /
     // chain-4 / odd-even, with write modes 0-3, the Bit Mask and the latches.

@@ -1,5 +1,7 @@
 // A VGA on a test bench: a clock the test moves by hand, the frames it
-// scans out, and register access the way a program does it.
+// scans out, and register access the way a program does it: writes through
+// a port table holding the card's own registrations (Vga::attach), as the
+// machine wires it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "pc/ports.h"
+#include "pc/timeline.h"
 #include "pc/vga.h"
 
 namespace vga_test {
@@ -21,21 +25,26 @@ constexpr pc::dots line_start(uint64_t frame, uint32_t line) {
     return (frame - 1) * pc::kDotsPerFrame + pc::dots(line) * pc::kDotsPerLine;
 }
 
-struct VgaBench {
+struct VgaBench : pc::Timeline {
+    pc::Ports ports;
     pc::Vga vga;
-    pc::dots now = 0;
     std::vector<pc::Frame> frames;
 
     VgaBench() {
+        vga.attach(ports, *this);
         vga.on_frame = [this](const pc::Frame& f) { frames.push_back(f); };
     }
+    VgaBench(const VgaBench&) = delete;
+    VgaBench& operator=(const VgaBench&) = delete;
     // The machine's contract: the beam catches up before time moves on.
     void run_to(pc::dots t) {
-        vga.advance(now, t);
-        now = t;
+        vga.advance(now_, t);
+        now_ = t;
     }
-    uint8_t in(uint16_t port) { return vga.in8(port, now); }
-    void out(uint16_t port, uint8_t v) { vga.out8(port, v); }
+    // A read at the bench's time; 3DAh without the poll's wait (the test
+    // moves the clock itself).
+    uint8_t in(uint16_t port) { return vga.in8(port, now_); }
+    void out(uint16_t port, uint8_t v) { ports.out8(port, v); }
     void set(uint16_t index_port, uint8_t index, uint8_t value) {
         out(index_port, index);
         out(uint16_t(index_port + 1), value);
@@ -90,6 +99,9 @@ struct VgaBench {
             for (uint32_t o = 0; o < 65536; ++o)
                 vga.set_plane_byte(p, uint16_t(o), uint8_t((o * 2654435761u >> 11) ^ (o >> 5) ^ (p * 0x5B)));
     }
+
+private:
+    void catch_up(pc::dots t) override { run_to(t); }
 };
 
 // What a 256-colour line fetched from consecutive plane offsets (byte
