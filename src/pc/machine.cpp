@@ -25,9 +25,6 @@ Machine::~Machine() = default;
 
 void Machine::wire_devices() {
     vga.attach(ports, *this);
-    ports.serve_reads_in_place(vga_registers::kInputStatus1Port);  // see in8
-    ports.serve_word_writes_in_place(0, vga_registers::kSequencerIndexPort);  // see out16
-    ports.serve_word_writes_in_place(1, vga_registers::kGraphicsIndexPort);
     pic.attach(ports);
     pit.attach(ports, *this);
     keyboard.attach(ports);

@@ -70,22 +70,9 @@ public:
     uint64_t bios_ticks() const { return bios_ticks_; }
 
     // ------------------------------------------------------------- ports
-    uint8_t in8(uint16_t port) {
-        // Input Status 1, read some 800 times a frame by a program that waits
-        // for the retrace, goes to the VGA's poll in place while the table
-        // sends it there.
-        if (port == ports.port_read_in_place()) return vga.poll_input_status1(*this);
-        return ports.in8(port);
-    }
+    uint8_t in8(uint16_t port) { return ports.in8(port); }
     void out8(uint16_t port, uint8_t value) { ports.out8(port, value); }
-    void out16(uint16_t port, uint16_t value) {
-        // The Sequencer's and the Graphics Controller's index/data words,
-        // which a program drawing pixel by pixel writes for each pixel, go to
-        // the VGA in place while the table sends them there.
-        if (port == ports.port_words_written_in_place(0)) return vga.write_sequencer_word(value);
-        if (port == ports.port_words_written_in_place(1)) return vga.write_graphics_word(value);
-        ports.out16(port, value);
-    }
+    void out16(uint16_t port, uint16_t value) { ports.out16(port, value); }
     void out8_block(uint16_t port, const uint8_t* data, uint16_t count) { ports.out8_block(port, data, count); }
 
     // ------------------------------------------------------------- memory

@@ -24,13 +24,10 @@ Ports::Ports() {
 }
 
 void Ports::add_reader(uint16_t first, uint16_t last, Reader r) {
-    if (read_in_place_ >= first && read_in_place_ <= last) read_in_place_ = kNoPort;
     claim(read_slot_, readers_, read_count_, first, last, r);
 }
 
 void Ports::add_writer(uint16_t first, uint16_t last, Writer w) {
-    for (uint32_t& pair : words_in_place_)
-        if ((pair >= first && pair <= last) || (pair + 1 >= first && pair + 1 <= last)) pair = kNoPort;
     // A word path stands for the byte handlers of both its ports: one of
     // them taken over, it is gone.
     for (std::size_t k = 1; k < write_count_; ++k) {

@@ -52,16 +52,6 @@ public:
         });
     }
 
-    // The one port whose reads, and the two port pairs whose word writes,
-    // the machine serves in place, for the device that registered them (the
-    // table still names that device's handlers); a later registration of the
-    // port, or of either port of the pair, ends it.
-    void serve_reads_in_place(uint16_t port) { read_in_place_ = port; }
-    uint32_t port_read_in_place() const { return read_in_place_; }
-    void serve_word_writes_in_place(int k, uint16_t port) { words_in_place_[k] = port; }
-    uint32_t port_words_written_in_place(int k) const { return words_in_place_[k]; }
-    static constexpr uint32_t kNoPort = 0x10000;
-
     uint8_t in8(uint16_t port) const {
         const Reader& r = readers_[read_slot_[port]];
         return r.call(r.device, port);
@@ -116,8 +106,6 @@ private:
     std::array<Writer, kSlots> writers_{};
     std::array<PortRange, kSlots> writer_ports_{};  // the ports each write handler serves
     std::size_t read_count_ = 1, write_count_ = 1;
-    uint32_t read_in_place_ = kNoPort;
-    std::array<uint32_t, 2> words_in_place_{kNoPort, kNoPort};
 };
 
 }  // namespace pc
