@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -435,6 +437,103 @@ TEST_F(DotFieldTest, DotMovingOntoAPixelAnotherDotLeavesIsDrawn) {
     EXPECT_EQ(pixel(124, 90), 60);
     EXPECT_EQ(pixel(130, 90), 0);
 }
+
+// Crowds of dots that meet, part and land on each other's last pixels, over
+// bytes of every kind: after each frame the planes hold exactly what erasing
+// every dot at its last place and then drawing every dot in index order
+// leaves (the rule of the field, computed here on a copy of the planes).
+struct Crowd {
+    const char* name;
+    uint32_t seed;
+    uint16_t crowded;      // dots inside the window; the rest anywhere on the field
+    uint16_t left, width;  // the window's x range
+    uint16_t top, height;  // and its y range (15-359)
+    uint16_t bounce;
+};
+constexpr Crowd kCrowds[] = {
+    {"AllOnAFewPixelsBelow", 1, kDotCount, 120, 3, 250, 2, 0},
+    {"HalfOnARowAbove", 2, 30, 40, 12, 100, 1, 17},
+    {"SomeAcrossTheAreaLine", 3, 20, 200, 6, 157, 6, 3},
+    {"SomePastTheRightEdge", 4, 25, 316, 8, 300, 3, 0},
+    {"FewSpreadOut", 5, 4, 0, 320, 15, 345, 40},
+};
+
+class DotCrowdTest : public DotFieldTest, public ::testing::WithParamInterface<Crowd> {};
+
+TEST_P(DotCrowdTest, EachFrameLeavesTheEraseAllThenDrawAllPicture) {
+    const Crowd& c = GetParam();
+    enter_split_mode();
+    std::mt19937 random(c.seed);
+    auto pick = [&](uint16_t from, uint16_t count) { return uint16_t(from + random() % count); };
+    previous_bounce = c.bounce;
+    auto row_of = [](uint16_t y) { return y > 160 ? y - 160 : y + 269 + previous_bounce; };
+    auto place = [&](uint16_t i) {
+        const bool crowded = i < c.crowded;
+        dot_x[i] = crowded ? pick(c.left, c.width) : pick(0, 320);
+        dot_y[i] = crowded ? pick(c.top, c.height) : pick(15, 345);
+    };
+    // The bytes under the window: background, dot colours, and others (text).
+    constexpr uint8_t kBytes[] = {0, 0, 0, 59, 60, 61, 100};
+    for (uint16_t y = c.top; y < c.top + c.height; ++y) {
+        for (uint16_t x = c.left; x < c.left + c.width + 4; ++x) {
+            machine().vga.set_plane_byte(x & 3, uint16_t(row_of(y) * 80 + x / 4), kBytes[random() % 7]);
+        }
+    }
+    for (uint16_t i = 0; i < kDotCount; ++i) {
+        place(i);
+        dot_previous_x[i] = dot_x[i];
+        dot_row_offset[i] = uint16_t(row_of(dot_y[i]) * 80);
+    }
+    using Planes = std::array<std::array<uint8_t, 0x10000>, 4>;
+    auto planes_now = [&] {
+        auto p = std::make_unique<Planes>();
+        for (int plane = 0; plane < 4; ++plane) {
+            for (uint32_t a = 0; a < 0x10000; ++a) (*p)[plane][a] = plane_byte(plane, uint16_t(a));
+        }
+        return p;
+    };
+    for (int frame = 0; frame < 30; ++frame) {
+        // Some dots move by a pixel either way, some jump within the crowd,
+        // some stay; the bounce moves the upper area's rows now and then.
+        for (uint16_t i = 0; i < kDotCount; ++i) {
+            dot_previous_x[i] = dot_x[i];
+            switch (random() % 4) {
+            case 0: break;
+            case 1: dot_x[i] = uint16_t(dot_x[i] + 1); break;
+            case 2: dot_x[i] = uint16_t(dot_x[i] - (dot_x[i] > 0)); break;
+            default: place(i); break;
+            }
+        }
+        if (frame % 7 == 3) previous_bounce = uint16_t(previous_bounce + 1);
+        auto expected = planes_now();
+        auto at = [&](uint16_t offset, uint16_t x) -> uint8_t& {
+            return (*expected)[x & 3][uint16_t(offset + x / 4)];
+        };
+        for (uint16_t i = 0; i < kDotCount; ++i) {
+            uint8_t& b = at(dot_row_offset[i], dot_previous_x[i]);
+            if (b >= 59 && b <= 61) b = 0;
+        }
+        for (uint16_t i = 0; i < kDotCount; ++i) {
+            uint8_t& b = at(uint16_t(row_of(dot_y[i]) * 80), dot_x[i]);
+            if (b == 0) b = dot_speed[i] <= 2 ? 59 : dot_speed[i] <= 4 ? 60 : 61;
+        }
+        draw_dots();
+        auto got = planes_now();
+        for (int plane = 0; plane < 4; ++plane) {
+            for (uint32_t a = 0; a < 0x10000; ++a) {
+                ASSERT_EQ((*got)[plane][a], (*expected)[plane][a])
+                    << "frame " << frame << ", plane " << plane << ", address " << a;
+            }
+        }
+        for (uint16_t i = 0; i < kDotCount; ++i) {
+            ASSERT_EQ(dot_row_offset[i], uint16_t(row_of(dot_y[i]) * 80)) << "dot " << i;
+        }
+    }
+    EXPECT_TRUE(machine().interrupts_enabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Crowds, DotCrowdTest, ::testing::ValuesIn(kCrowds),
+                         [](const ::testing::TestParamInfo<Crowd>& info) { return info.param.name; });
 
 TEST_F(DotFieldTest, DotUnderLogoOrTextIsNeitherDrawnNorErasing) {
     enter_split_mode();
