@@ -1,5 +1,5 @@
 // The BIOS: what POST leaves in the vector table and the data area, the timer
-// and keyboard interrupts, and the video mode set.
+// and keyboard interrupts, the video mode set and the display combination.
 #include "bios.h"
 
 #include "machine.h"
@@ -32,6 +32,12 @@ constexpr uint8_t kEmsVector = 0x67;            // no expanded-memory manager
 constexpr uint8_t kEoi = 0x20;            // OCW2 non-specific EOI, port 20h
 constexpr uint8_t kKeepVideoMemory = 0x80;  // INT 10h AH = 00h: AL bit 7
 constexpr uint8_t kTextMode = 0x03;
+// INT 10h AX = 1A00h, read display combination: AL = 1Ah when the BIOS has
+// the function, BL = the active display (08h: VGA, colour analog), BH = the
+// alternate one (00h: none).
+constexpr uint16_t kReadDisplayCombination = 0x1A00;
+constexpr uint8_t kDisplayCombinationKnown = 0x1A;
+constexpr uint16_t kVgaColourDisplay = 0x0008;
 
 // Characters of the set-1 make codes 00h-39h (US layout, no shift). A 0
 // marks a code the BIOS does not buffer: 00h (overrun) and the shift keys
@@ -97,6 +103,12 @@ void Bios::keyboard_interrupt() {
 }
 
 void Bios::video(Registers& r) {
+    if (r.ax == kReadDisplayCombination) {
+        // A VGA with a colour analog display, no second display.
+        r.set_al(kDisplayCombinationKnown);
+        r.bx = kVgaColourDisplay;
+        return;
+    }
     if (r.ah() != 0x00) return;
     const uint8_t mode = r.al() & 0x7F;
     if (mode != 0x13 && mode != kTextMode) return;  // the modes this machine knows

@@ -2,7 +2,8 @@
 //   INT 08h  timer tick (IRQ 0): counts 0040:006Ch, calls INT 1Ch, EOI
 //   INT 09h  keyboard (IRQ 1): reads 60h, stores make codes with their
 //            character in the buffer at 0040:001Eh (head 001Ah, tail 001Ch)
-//   INT 10h  video: AH = 00h set mode (13h, 03h)
+//   INT 10h  video: AH = 00h set mode (13h, 03h); AX = 1A00h read display
+//            combination (a VGA with a colour display)
 //   INT 1Ch  user tick hook: returns
 // Every other vector first points at the BIOS's dummy IRET, as after POST;
 // vectors 1Fh and 43h hold data pointers (character tables), as on a PC.

@@ -278,6 +278,9 @@ void describe_blobs() {
 
 }  // namespace
 
+// What the start-up code prints on a CPU older than the 386.
+extern "C" const char retrace_machine_message[] = "DOORTEST needs a 386\r\n$";
+
 void program_entry() {
     check_block_routines();
     check_far_memory();

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "control/guards.h"
 #include "control/intro.h"
@@ -96,6 +97,67 @@ TEST(CommandTail, SkipReadsNothingPastTheFourthByte) {
     EXPECT_THROW(program_entry(), pc::ProgramExit);
     attached.reset();
     EXPECT_EQ(out, "Intro skipped\n\r");
+}
+
+// The display a BIOS reports for INT 10h AX = 1A00h decides whether the
+// program runs: a BIOS without the function (EGA and older) leaves AL alone.
+TEST(MachineCheck, RunsOnlyWhereTheBiosReportsAVga) {
+    struct Case {
+        const char* bios;
+        bool answers;    // AL = 1Ah back
+        uint8_t display;  // BL
+        bool runs;
+    };
+    const Case cases[] = {
+        {"VGA, colour display", true, 0x08, true},
+        {"VGA, monochrome display", true, 0x07, true},
+        {"EGA (no such function)", false, 0x00, false},
+        {"MCGA, colour display", true, 0x0C, false},
+        {"EGA, colour display", true, 0x04, false},
+        {"no display", true, 0x00, false},
+    };
+    for (const Case& c : cases) {
+        pc::Machine m(pc::MachineConfig{.sound_card = false, .command_tail = " /ni"});
+        const pc::FarPtr bios_video = m.vector(0x10);
+        std::vector<uint16_t> video_calls;
+        pc::FarPtr front{};
+        front = m.install_handler(0xF000, [&](pc::Registers& r) {
+            video_calls.push_back(r.ax);
+            if (r.ax == 0x1A00) {
+                if (c.answers) r.ax = 0x1A1A;
+                r.bx = c.display;
+                return;
+            }
+            m.set_vector(0x10, bios_video);
+            m.software_interrupt(0x10, r);
+            m.set_vector(0x10, front);
+        });
+        m.set_vector(0x10, front);
+        std::array<pc::FarPtr, 256> before{};
+        for (int v = 0; v < 256; ++v) before[v] = m.vector(uint8_t(v));
+        std::string out;
+        m.dos.on_stdout = [&](const char* t, size_t n) { out.append(t, n); };
+        auto attached = std::make_unique<door::Attachment>(m);
+        int code = -1;
+        try {
+            program_entry();
+        } catch (const pc::ProgramExit& e) {
+            code = e.code;
+        }
+        attached.reset();
+        ASSERT_FALSE(video_calls.empty()) << c.bios;
+        EXPECT_EQ(video_calls.front(), 0x1A00) << c.bios << ": the first thing the program asks";
+        if (c.runs) {
+            EXPECT_EQ(code, 0) << c.bios;
+            EXPECT_EQ(out, "Intro skipped\n\r") << c.bios;
+            continue;
+        }
+        EXPECT_EQ(code, 1) << c.bios;
+        EXPECT_EQ(out, "retrace needs a 386 and a VGA\r\n") << c.bios;
+        EXPECT_EQ(video_calls.size(), 1u) << c.bios << ": no mode set";
+        EXPECT_EQ(m.dos.program_block_paragraphs(), 0) << c.bios << ": memory untouched";
+        for (int v = 0; v < 256; ++v) EXPECT_TRUE(same(m.vector(uint8_t(v)), before[v])) << c.bios << ", vector " << v;
+    }
 }
 
 TEST(IntroRun, ShutdownHandsTheMachineBack) {
