@@ -1,6 +1,7 @@
 // The table of last-resort actions a second stop signal runs.
 #include "host/last_resort.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -22,6 +23,7 @@ constexpr size_t kPathRoom = 4096;
 struct Slot {
     std::atomic<Kind> kind{Kind::none};
     pid_t pid = -1;
+    int folder_fd = AT_FDCWD;
     void (*action)(const void*) = nullptr;
     const void* context = nullptr;
     char path[kPathRoom];
@@ -41,11 +43,12 @@ int take(Kind kind, Fill fill) {
     return -1;
 }
 
-int take_path(Kind kind, const char* path) {
+int take_path(Kind kind, const char* path, int folder_fd = AT_FDCWD) {
     return take(kind, [&](Slot& s) {
         const size_t n = std::strlen(path);
         if (n >= kPathRoom) return false;
         std::memcpy(s.path, path, n + 1);
+        s.folder_fd = folder_fd;
         return true;
     });
 }
@@ -53,6 +56,7 @@ int take_path(Kind kind, const char* path) {
 }  // namespace
 
 int remove_file(const char* path) { return take_path(Kind::remove_file, path); }
+int remove_file_at(int folder_fd, const char* name) { return take_path(Kind::remove_file, name, folder_fd); }
 int remove_folder(const char* path) { return take_path(Kind::remove_folder, path); }
 
 int kill_process(pid_t pid) {
@@ -89,7 +93,7 @@ void run_all() {
                 s.action(s.context);
                 break;
             case Kind::remove_file:
-                ::unlink(s.path);
+                ::unlinkat(s.folder_fd, s.path, 0);
                 break;
             case Kind::remove_folder:
                 ::rmdir(s.path);

@@ -15,6 +15,8 @@ namespace host::last_resort {
 // Each returns a slot to release() once the thing is gone or kept for good,
 // or -1 when the table is full (then nothing is done for it).
 int remove_file(const char* path);
+// `name` in the folder open as `folder_fd` (wherever the folder is by then).
+int remove_file_at(int folder_fd, const char* name);
 int remove_folder(const char* path);
 int kill_process(pid_t pid);
 // `save(context)` runs in the signal handler, after the encoders are killed

@@ -26,9 +26,13 @@ public:
 
     // The names in a subdirectory (or the directory itself), sorted.
     std::vector<std::string> files(const std::string& sub = "") const {
+        return names_in(sub.empty() ? path_ : path_ + "/" + sub);
+    }
+    // The names in any folder, sorted (none when it does not exist).
+    static std::vector<std::string> names_in(const std::string& folder) {
         std::vector<std::string> names;
         std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator(sub.empty() ? path_ : path_ + "/" + sub, ec))
+        for (const auto& e : std::filesystem::directory_iterator(folder, ec))
             names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;

@@ -10,10 +10,13 @@
 #include <filesystem>
 #include <vector>
 
+#include "host/outputs/dro_writer.h"
 #include "host/outputs/ffmpeg_process.h"
+#include "host/outputs/ffmpeg_recorder.h"
 #include "host/outputs/png_writer.h"
 #include "host/outputs/record_format.h"
 #include "host/outputs/staged_file.h"
+#include "pc/clock.h"
 
 namespace host {
 
@@ -95,8 +98,8 @@ std::string check_file(const std::string& option, const std::string& path, const
         // A device or a pipe cannot take a file renamed over it (nor the
         // header rewrites of a WAV file).
         if (!S_ISREG(st.st_mode)) return option + ": " + path + " is not a regular file";
-        if (::access(path.c_str(), W_OK) != 0) return option + ": " + path + " is not writable";
     }
+    const bool exists = ::stat(path.c_str(), &st) == 0;
     const std::string parent = parent_of(path);
     if (::stat(parent.c_str(), &st) != 0) {
         for (const std::string& made : png.created)
@@ -104,7 +107,30 @@ std::string check_file(const std::string& option, const std::string& path, const
         return option + ": the folder " + parent + " does not exist";
     }
     if (!S_ISDIR(st.st_mode)) return option + ": " + parent + " is not a folder";
-    return probe(option, path);
+    // The folder first: a file that could be written is no use in a folder
+    // where its temporary cannot be made.
+    const std::string problem = probe(option, path);
+    if (!problem.empty()) return problem;
+    if (exists && ::access(path.c_str(), W_OK) != 0) return option + ": " + path + " is not writable";
+    return "";
+}
+
+// A recording keeps its frames and sound in TMPDIR until the end: a full or
+// read-only one would fail the run at its first frame.
+std::string check_record_temporaries() {
+    const std::string root = record_temp_root();
+    std::string folder = root + "/retrace-probe-XXXXXX";
+    if (!::mkdtemp(folder.data()))
+        return "--record: TMPDIR (" + root + ") cannot take the recording's temporary files: " + std::strerror(errno);
+    const std::string file = folder + "/probe";
+    std::string problem;
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 || ::write(fd, "x", 1) != 1)
+        problem = "--record: TMPDIR (" + root + ") cannot take the recording's temporary files: " + std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    ::unlink(file.c_str());
+    ::rmdir(folder.c_str());
+    return problem;
 }
 
 // The folder may be missing, with its parents: the nearest one that exists
@@ -141,6 +167,17 @@ std::string check_distinct(const Options& o) {
     return "";
 }
 
+// --frames N is known to run N frames at least: the capture's clock must
+// hold them.
+std::string check_capture_length(const Options& o) {
+    if (o.dro_path.empty() || o.frames == 0) return "";
+    const uint64_t max_frames =
+        uint64_t((unsigned __int128)kDroMaxMilliseconds * pc::kDotClockHz / (1000 * uint64_t(pc::kDotsPerFrame)));
+    if (o.frames <= max_frames) return "";
+    return "--dro: a capture holds at most 2^32 ms (49.7 days, " + std::to_string(max_frames) +
+           " frames); --frames " + std::to_string(o.frames) + " is longer";
+}
+
 }  // namespace
 
 std::string check_outputs(const Options& o) {
@@ -149,6 +186,8 @@ std::string check_outputs(const Options& o) {
                " (the extension chooses the container)";
     const std::string same = check_distinct(o);
     if (!same.empty()) return same;
+    const std::string too_long = check_capture_length(o);
+    if (!too_long.empty()) return too_long;
     const PngFolders png = png_folders(o.png_dir);
     for (const std::string& e : {check_directory("--png", o.png_dir, png, o.overwrite), check_file("--wav", o.wav_path, png),
                                  check_file("--record", o.record_path, png), check_file("--dro", o.dro_path, png)}) {
@@ -156,6 +195,7 @@ std::string check_outputs(const Options& o) {
     }
     if (!o.record_path.empty() && find_ffmpeg().empty())
         return "--record needs ffmpeg, which is not installed (not found on PATH)";
+    if (!o.record_path.empty()) return check_record_temporaries();
     return "";
 }
 

@@ -2,8 +2,9 @@
 // written (each file's temporary is made, takes a byte and is removed, as the
 // run will do; a file may go into the folder --png makes), that no two
 // outputs name one file, that --record's extension names a container, that
-// a --png folder holds no frames of an earlier run, and that the tools a run
-// needs are there. A run refused here writes nothing.
+// a --png folder holds no frames of an earlier run, that a --dro capture's
+// clock holds --frames, that TMPDIR takes a recording's temporaries, and that
+// the tools a run needs are there. A run refused here writes nothing.
 #pragma once
 
 #include <string>

@@ -4,12 +4,14 @@
 #include "host/front_ends/terminal.h"
 
 #include <SDL.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,7 +22,9 @@
 #include "host/front_ends/terminal_cells.h"
 #include "host/outputs/dac_colours.h"
 #include "host/outputs/file_outputs.h"
+#include "host/last_resort.h"
 #include "host/session.h"
+#include "host/stop_signal.h"
 
 namespace host {
 
@@ -34,24 +38,29 @@ constexpr int kCellsWide = 8;
 constexpr char kEnterScreen[] = "\x1b[?1049h\x1b[?25l\x1b[2J";  // alternate screen, no cursor
 constexpr char kLeaveScreen[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
 
-void write_all(const std::string& s) {
+// Writes all of `data` to the terminal; false when the terminal has gone
+// (EIO after a hang-up, EPIPE, ENXIO) or fails otherwise. Async-signal-safe.
+bool write_all(const char* data, size_t size) {
     size_t done = 0;
-    while (done < s.size()) {
-        const ssize_t n = ::write(STDOUT_FILENO, s.data() + done, s.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw std::runtime_error("cannot write to the terminal");
-        }
+    while (done < size) {
+        const ssize_t n = ::write(STDOUT_FILENO, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
         done += size_t(n);
     }
+    return true;
 }
 
 class TerminalScreen {
 public:
+    TerminalScreen() = default;
+    TerminalScreen(const TerminalScreen&) = delete;
+    TerminalScreen& operator=(const TerminalScreen&) = delete;
     ~TerminalScreen() {
         if (!entered_) return;
-        write_all(kLeaveScreen);
-        if (raw_) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+        last_resort::release(restore_slot_);
+        remove_job_control();
+        give_back(this);
     }
 
     // Takes the terminal over; `note` (if any) is printed first, so it stays
@@ -61,16 +70,21 @@ public:
         if (!::isatty(STDOUT_FILENO))
             throw RunRefused("--terminal needs a terminal on standard output");
         if (!note.empty()) report_error(note);
-        if (::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved_) == 0) {
-            termios raw = saved_;
-            raw.c_lflag &= tcflag_t(~(ICANON | ECHO));  // keys one by one; Ctrl-C still signals
-            raw.c_cc[VMIN] = 0;
-            raw.c_cc[VTIME] = 0;
-            raw_ = ::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
-        }
-        write_all(kEnterScreen);
+        take_over();
         entered_ = true;
+        // A second Ctrl-C, a crash, Ctrl-Z: the terminal is given back first.
+        restore_slot_ = last_resort::save(&TerminalScreen::give_back, this);
+        install_job_control(&TerminalScreen::give_back, this);
     }
+
+    // After fg: the terminal taken again and the whole picture redrawn.
+    void take_again() {
+        take_over();
+        cols_ = rows_ = 0;
+    }
+
+    // False once the terminal has gone away.
+    bool present() const { return !lost_; }
 
     // Draws the frame; returns the bytes it took.
     size_t draw(const pc::Frame& frame) {
@@ -82,13 +96,17 @@ public:
                                                                   average(frame, rgb, c, 2 * r + 1)};
         out_.clear();
         screen_.update(cells_, out_);
-        if (!out_.empty()) write_all(out_);
+        send(out_);
         return out_.size();
     }
 
     // Keys typed since the last frame: q and the space bar end the intro.
     void read_keys(KeyQueue& keys) {
         if (!raw_) return;
+        // Only what is there: after a stop the terminal may be back in line
+        // mode (the shell's) for a moment, where a read would wait for Enter.
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return;
         char buf[64];
         const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
         for (ssize_t i = 0; i < n; ++i)
@@ -96,6 +114,33 @@ public:
     }
 
 private:
+    // Raw keys (when standard input is a terminal) and the alternate screen.
+    void take_over() {
+        raw_ = false;
+        if (::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved_) == 0) {
+            termios raw = saved_;
+            raw.c_lflag &= tcflag_t(~(ICANON | ECHO));  // keys one by one; Ctrl-C still signals
+            raw.c_cc[VMIN] = 0;
+            raw.c_cc[VTIME] = 0;
+            raw_ = ::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+        }
+        send(kEnterScreen);
+        shown_ = true;
+    }
+
+    // The terminal as it was: main screen, cursor, modes. In a signal
+    // handler too, so only write and tcsetattr.
+    static void give_back(const void* self) {
+        auto& t = *static_cast<TerminalScreen*>(const_cast<void*>(self));
+        if (t.shown_ && !t.lost_) write_all(kLeaveScreen, sizeof kLeaveScreen - 1);
+        t.shown_ = false;
+        if (t.raw_) ::tcsetattr(STDIN_FILENO, TCSANOW, &t.saved_);
+    }
+
+    void send(const std::string& bytes) {
+        if (!lost_ && !bytes.empty() && !write_all(bytes.data(), bytes.size())) lost_ = true;
+    }
+
     // Fits the picture to the terminal's present size; a new size redraws.
     void layout() {
         winsize ws{};
@@ -114,7 +159,7 @@ private:
         top_ = std::max(0, (rows - height_) / 2);
         cells_.assign(size_t(width_) * size_t(height_), CellColours{});
         screen_.reset(left_, top_, width_, height_);
-        write_all("\x1b[0m\x1b[2J");
+        send("\x1b[0m\x1b[2J");
     }
 
     // The mean colour of the frame's pixels under picture pixel (x, y).
@@ -137,7 +182,10 @@ private:
     }
 
     bool entered_ = false;
-    bool raw_ = false;
+    volatile bool shown_ = false;  // the alternate screen is on
+    volatile bool raw_ = false;
+    volatile bool lost_ = false;
+    int restore_slot_ = -1;
     termios saved_{};
     int cols_ = 0, rows_ = 0;
     int width_ = 1, height_ = 1, left_ = 0, top_ = 0;
@@ -161,10 +209,20 @@ public:
 
     void show(const pc::Frame& frame, uint64_t number) override {
         screen_.enter(sound_note_);  // only now: the skip path prints to a plain terminal
+        if (take_continued()) screen_.take_again();
         budget_.frame_passed();
         if (pacer_.frame_due(number) && budget_.may_draw()) budget_.spent(screen_.draw(frame));
     }
-    void read_keys(KeyQueue& keys) override { screen_.read_keys(keys); }
+    // A terminal that has gone ends the run through the program's shutdown.
+    void read_keys(KeyQueue& keys) override {
+        if (!screen_.present()) {
+            keys.press_stop();
+            return;
+        }
+        screen_.read_keys(keys);
+    }
+    // True when the terminal went away during the run (or hung up).
+    bool terminal_lost() const { return !screen_.present() || stop_signal() == SIGHUP; }
 
 private:
     const std::string sound_note_;  // why the intro runs silent, if it does
@@ -184,7 +242,10 @@ int run_terminal(const Options& options) {
         if (!no_sound.empty()) sound_note = silent_run_note(no_sound);
     }
     TerminalPresenter presenter(audio.sound, std::move(sound_note));
-    return run_session(options, presenter, file_outputs).exit_code;
+    const int code = run_session(options, presenter, file_outputs).exit_code;
+    if (!presenter.terminal_lost()) return code;
+    report_error("the terminal went away; the intro was ended and its outputs were saved");
+    return kHostFailureExit;
 }
 
 }  // namespace host

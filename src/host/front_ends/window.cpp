@@ -45,6 +45,17 @@ std::string no_display_message(const std::string& why) {
            "(see retrace --help)";
 }
 
+// The display the environment names, when it could not be opened: the
+// user sees which one was tried ("DISPLAY=:99 could not be opened: ...").
+std::string on_named_display(const std::string& why) {
+    std::string named;
+    for (const char* var : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+        const char* value = std::getenv(var);
+        if (value && *value) named += (named.empty() ? "" : " or ") + std::string(var) + "=" + value;
+    }
+    return named.empty() ? why : named + " could not be opened: " + why;
+}
+
 struct Sdl {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -318,10 +329,10 @@ std::string open_window(Sdl& sdl, const Options& options) {
         return "neither DISPLAY nor WAYLAND_DISPLAY is set";
     {
         const QuietStderr quiet;
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return SDL_GetError();
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return on_named_display(SDL_GetError());
     }
     const std::string invisible = refuse_invisible_driver(SDL_GetCurrentVideoDriver(), asked);
-    if (!invisible.empty()) return invisible;
+    if (!invisible.empty()) return on_named_display(invisible);
     const Uint32 flags =
         SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     sdl.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth,

@@ -25,16 +25,28 @@ using steady = std::chrono::steady_clock;
 constexpr auto kSilence = std::chrono::seconds(kEncoderSilenceSeconds);
 constexpr int kPollMs = 50;
 
+// Makes `fd` the child's descriptor `target`, open across exec. dup2 onto
+// itself would keep a close-on-exec flag: then the flag is cleared instead.
+bool put_on(int fd, int target) {
+    if (fd == target) return ::fcntl(fd, F_SETFD, 0) == 0;
+    return ::dup2(fd, target) == target;
+}
+
 // In the child between fork and exec: only async-signal-safe calls.
 [[noreturn]] void exec_child(const char* ffmpeg, char* const* argv, int input_fd, int log_fd, pid_t parent) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(127);  // retrace died before the line above
     ::setpgid(0, 0);
+    // retrace keeps descriptors 0-2 open (host/standard_streams.h), so none
+    // of these is below 3 and no dup2 below overwrites another's source.
     const int in = input_fd >= 0 ? input_fd : ::open("/dev/null", O_RDONLY);
     const int out = ::open("/dev/null", O_WRONLY);
-    if (in < 0 || out < 0 || ::dup2(in, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 ||
-        ::dup2(log_fd, STDERR_FILENO) < 0)
+    if (in < 0 || out < 0 || !put_on(in, STDIN_FILENO) || !put_on(out, STDOUT_FILENO) ||
+        !put_on(log_fd, STDERR_FILENO))
         ::_exit(127);
+    // The encoder gets its three standard descriptors and nothing else of ours.
+    if (::close_range(3, ~0U, 0) != 0)
+        for (int fd = 3; fd < 1024; ++fd) ::close(fd);
     // retrace ignores SIGPIPE and catches the stop signals; ffmpeg gets the defaults.
     for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) ::signal(sig, SIG_DFL);
     sigset_t none;

@@ -26,6 +26,9 @@
 
 namespace host {
 
+// Where a recording keeps its frames and sound until the end: TMPDIR, else /tmp.
+std::string record_temp_root();
+
 class FfmpegRecorder {
 public:
     // Starts the encoder; throws std::runtime_error when it cannot.

@@ -80,7 +80,7 @@ void WavWriter::rescue(const void* context) {
     wav_header(header, w.sample_rate_, w.channels_, uint32_t(data));
     if (::ftruncate(f.fd(), off_t(kWavHeaderBytes + data)) != 0) return;
     if (::pwrite(f.fd(), header, sizeof header, 0) != ssize_t(sizeof header)) return;
-    ::rename(f.temporary().c_str(), f.path().c_str());
+    f.publish();
 }
 
 WavWriter::~WavWriter() { last_resort::release(rescue_slot_); }
