@@ -155,6 +155,14 @@ private:
 int main(int argc, char** argv) {
     // contact_frames [--frames N] DIR: with N, the run ends after frame N and
     // writes the frames picked so far (a quick look, or a test).
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::printf("usage: contact_frames [--frames N] DIR\n"
+                    "Runs the intro headless and silent once through its texts and writes the frames\n"
+                    "worth a contact sheet to DIR as indexed PNGs, listed in DIR/frames.txt\n"
+                    "(SHEET FRAME LABEL a line). --frames N ends the run after frame N and writes\n"
+                    "the frames picked by then.\n");
+        return 0;
+    }
     uint64_t limit = 0;
     int arg = 1;
     if (argc == 4 && std::string(argv[1]) == "--frames") {

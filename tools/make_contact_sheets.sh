@@ -25,6 +25,7 @@ while [ $# -gt 0 ]; do
                out=$2; shift 2 ;;
         --frames) [ $# -ge 2 ] || { echo "make_contact_sheets: --frames needs a number" >&2; exit 2; }
                   frames=$2; shift 2 ;;
+        -h|--help) sed -n '2,/^set -eu/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
         -*) echo "usage: make_contact_sheets.sh [--out DIR] [--frames N] [BUILD_DIR]" >&2; exit 2 ;;
         *) break ;;
     esac
