@@ -43,7 +43,7 @@ struct Fault {
     std::optional<std::vector<std::string>> left = {};    // the output folder afterwards
     bool log_kept = false;                                // TMPDIR holds ffmpeg's log, and nothing else
     std::function<void(const std::string& out)> check = {};
-    int lines = 1;                                        // lines on stderr when it exits
+    std::optional<int> lines = 1;                         // lines on stderr when it exits (nullopt: see check_run)
     std::vector<int> closed = {};                         // standard descriptors closed when it starts
     std::string stdout_to = "";                           // standard output goes there ("" = kept)
     std::map<std::string, std::optional<std::string>> env = {};
@@ -59,7 +59,7 @@ struct Fault {
     // the intro, or frame 50 is out.
     std::function<bool(const std::string& out)> ready = {};
     std::function<void(Child&, const std::string& dir)> during = {};
-    std::function<void(const ChildResult&, const termios& modes)> check_terminal = {};
+    std::function<void(const std::string& out, const ChildResult&, const termios& modes)> check_run = {};
 };
 
 // Running or asleep; a zombie (dead, waiting to be reaped by whoever took
@@ -101,7 +101,7 @@ std::string with_out(std::string s, const std::string& out) {
 
 // What a terminal the run had is left in: the main screen, a cursor, the
 // shell's modes (lines and echo).
-void terminal_given_back(const ChildResult& r, const termios& modes) {
+void terminal_given_back(const std::string&, const ChildResult& r, const termios& modes) {
     ASSERT_NE(r.terminal.find("\x1b[?1049h"), std::string::npos) << "the intro never took the terminal";
     EXPECT_NE(r.terminal.find("\x1b[?1049l", r.terminal.rfind("\x1b[?1049h")), std::string::npos)
         << "the alternate screen is left on";
@@ -173,7 +173,9 @@ TEST_P(FaultRun, LeavesOnlyCompleteFiles) {
         EXPECT_EQ(r.term_signal, f.signals.back()) << r.err;
     } else {
         EXPECT_EQ(r.exit_code, f.exit_code) << r.err;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), stderr_closed ? 0 : f.lines) << r.err;
+        if (f.lines) {
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), stderr_closed ? 0 : *f.lines) << r.err;
+        }
     }
     EXPECT_NE(r.err.find(with_out(f.says, out)), std::string::npos) << r.err;
     if (f.left) {
@@ -200,7 +202,7 @@ TEST_P(FaultRun, LeavesOnlyCompleteFiles) {
         EXPECT_FALSE(process_alive(encoder)) << "the encoder outlived retrace";
     }
     if (f.check) f.check(out);
-    if (f.check_terminal) f.check_terminal(r, modes);
+    if (f.check_run) f.check_run(out, r, modes);
 }
 
 void wav_matches(const std::string& out) { check_wav(out + "/a.wav"); }
@@ -224,6 +226,10 @@ void only_whole_frames(const std::string& out) {
     }
     EXPECT_GT(frames, 0u);
 }
+
+// What 700 frames at 70.086 Hz hold: sound at 49,716 Hz, and milliseconds.
+constexpr uint32_t kSampleFramesIn700Frames = 700 * 49'716 / 71;
+constexpr uint32_t kMillisecondsIn700Frames = 700 * 1000 / 71;
 
 // A file of the test's own, made before the run.
 void make_file(const std::string& path, mode_t mode) {
@@ -377,7 +383,7 @@ INSTANTIATE_TEST_SUITE_P(
               .on_terminal = true,
               .timeout_seconds = 30,
               .during = stopped_and_continued,
-              .check_terminal = terminal_given_back},
+              .check_run = terminal_given_back},
         // retrace --terminal, Ctrl-C twice in quick succession.
         Fault{.name = "TerminalTwoQuickStops",
               .args = {"--terminal"},
@@ -386,7 +392,7 @@ INSTANTIATE_TEST_SUITE_P(
               .on_terminal = true,
               .signal_gap_ms = 10,
               .timeout_seconds = 30,
-              .check_terminal = terminal_given_back},
+              .check_run = terminal_given_back},
         // retrace --terminal, then Ctrl-\ (or any signal that ends it).
         Fault{.name = "TerminalQuitSignal",
               .args = {"--terminal"},
@@ -394,7 +400,7 @@ INSTANTIATE_TEST_SUITE_P(
               .exit_code = -1,
               .on_terminal = true,
               .timeout_seconds = 30,
-              .check_terminal = terminal_given_back},
+              .check_run = terminal_given_back},
         // As root: retrace --wav /tmp/a.wav, where nobody planted a.wav -> root's file.
         Fault{.name = "LinkPlantedInAStickyFolder",
               .args = {"--frames", "10", "--wav", "OUT/a.wav"},
@@ -480,17 +486,31 @@ INSTANTIATE_TEST_SUITE_P(
                   std::this_thread::sleep_for(std::chrono::milliseconds(300));
                   std::filesystem::rename(dir + "/out/sub", dir + "/out/moved");
               }},
-        // The frames fill the disk: the sound and the capture still get the whole run.
+        // The frames fill the disk: each output either has the whole run or
+        // is named in a line of its own (which fills it first varies).
         Fault{.name = "FullDiskPngWithWavAndDro",
               .args = {"--frames", "700", "--png", "OUT/p", "--wav", "OUT/a.wav", "--dro", "OUT/a.dro"},
               .disk_free = 64 * 1024,
-              .says = "OUT/a.wav",
-              .left = std::vector<std::string>{"a.dro", "p"},
-              .check = [](const std::string& out) {
-                  dro_whole(out);
-                  only_whole_frames(out + "/p");
-              },
-              .lines = 2},
+              .says = "OUT/p/frame-",
+              .check = [](const std::string& out) { only_whole_frames(out + "/p"); },
+              .lines = std::nullopt,
+              .check_run = [](const std::string& out, const ChildResult& r, const termios&) {
+                  size_t named = 0;
+                  for (const char* name : {"a.wav", "a.dro"}) {
+                      const std::string path = out + "/" + name;
+                      if (r.err.find("cannot write " + path + ": ") != std::string::npos) {
+                          ++named;
+                          EXPECT_FALSE(std::filesystem::exists(path)) << name << " failed and was kept";
+                      } else if (std::string(name) == "a.wav") {
+                          EXPECT_GE(check_wav(path), kSampleFramesIn700Frames) << "a.wav stops short of the run";
+                      } else {
+                          dro_whole(out);
+                          EXPECT_GE(le32(read_file(path), 0x10), kMillisecondsIn700Frames) << "a.dro stops short";
+                      }
+                  }
+                  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1 + named) << r.err;
+                  EXPECT_EQ(TempDir::names_in(out).size(), 2 + (2 - named)) << "p, .filler and the whole files";
+              }},
         // retrace --wav a.wav, a writable a.wav in a folder that is not.
         Fault{.name = "WritableFileInReadOnlyFolder",
               .args = {"--frames", "10", "--wav", "OUT/a.wav"},
