@@ -9,7 +9,15 @@
 # keeps floating point out (it would need soft-float calls, which the image
 # check reports).  A linker script of ours emits the MZ header.
 option(RETRACE_DOS "Build the DOS executables with clang++ -m16" ON)
+# The host writes RETRACE.EXE with other assets (retrace --write-exe) from
+# the built program and its layout record (src/host/maker/dos_image.h).
+set(RETRACE_DOS_IMAGE_SOURCE ${CMAKE_BINARY_DIR}/dos_image.cpp)
+target_sources(retrace_host PRIVATE ${RETRACE_DOS_IMAGE_SOURCE})
 if(NOT RETRACE_DOS)
+  file(WRITE ${RETRACE_DOS_IMAGE_SOURCE}.new
+    "// Built without the DOS program.\n#include \"host/maker/dos_image.h\"\n"
+    "const host::DosImage* host::dos_image() { return nullptr; }\n")
+  file(COPY_FILE ${RETRACE_DOS_IMAGE_SOURCE}.new ${RETRACE_DOS_IMAGE_SOURCE} ONLY_IF_DIFFERENT)
   return()
 endif()
 
@@ -43,7 +51,7 @@ set(RETRACE_DOS_CXX_FLAGS ${RETRACE_DOS_TARGET_FLAGS}
   -fomit-frame-pointer -nostdinc -isystem ${RETRACE_DOS_INCLUDE}
   -include ${RETRACE_DOS_SRC}/door_inline.h
   ${RETRACE_WARNINGS})
-set(RETRACE_DOS_ASM_FLAGS ${RETRACE_DOS_TARGET_FLAGS} -I${CMAKE_SOURCE_DIR}/assets)
+set(RETRACE_DOS_ASM_FLAGS ${RETRACE_DOS_TARGET_FLAGS} -I${RETRACE_BLOB_DIR})
 set(RETRACE_DOS_LD_FLAGS -m elf_i386 -nostdlib -z noexecstack --no-warn-rwx-segments)
 
 # retrace_dos_compile(<out-list> <tag> <extra-flags-list> <sources...>)
@@ -109,6 +117,13 @@ set(RETRACE_EXE ${RETRACE_DOS_DIR}/RETRACE.EXE)
 retrace_dos_link(retrace ${RETRACE_EXE} ${RETRACE_DOS_SRC}/retrace.ld
   OBJECTS ${start_objects} ${door_objects} ${program_objects})
 add_custom_target(retrace_exe ALL DEPENDS ${RETRACE_EXE})
+add_executable(dos_layout ${CMAKE_SOURCE_DIR}/tools/dos_layout.cpp)
+target_compile_options(dos_layout PRIVATE ${RETRACE_WARNINGS})
+add_custom_command(OUTPUT ${RETRACE_DOS_IMAGE_SOURCE}
+  COMMAND dos_layout ${RETRACE_DOS_DIR}/retrace.map ${RETRACE_EXE} ${RETRACE_DOS_IMAGE_SOURCE}
+  DEPENDS dos_layout ${RETRACE_EXE}
+  COMMENT "The layout record of RETRACE.EXE for the host"
+  VERBATIM)
 
 # The diagnostic builds: the same program with a door that counts.  The door's
 # port reads are inline, so the program is compiled again for them.

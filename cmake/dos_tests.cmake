@@ -1,5 +1,17 @@
 # The DOS test tools and the DOSBox tests (tests/dos), after dos.cmake:
 # DOORTEST.EXE (the door on its own machine), PROBE.COM and LAUNCH.COM.
+
+# A build with assets of its own (-DRETRACE_ASSETS, tests/maker/set) against
+# `retrace --assets` and `--write-exe` of this build: a whole second build
+# (tests off), so it takes a while.
+if(RETRACE_TESTS)
+  add_test(NAME assets.custom_build
+    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DWORK=${CMAKE_BINARY_DIR}/custom-build
+            -DRETRACE=$<TARGET_FILE:retrace> -DCXX=${CMAKE_CXX_COMPILER} -DDOS=${RETRACE_DOS}
+            -P ${CMAKE_SOURCE_DIR}/tests/maker/custom_build.cmake)
+  set_tests_properties(assets.custom_build PROPERTIES LABELS assets TIMEOUT 600)
+endif()
+
 if(NOT RETRACE_DOS)
   return()
 endif()

@@ -3,6 +3,7 @@
 
 #include "host/cli/preflight.h"
 #include "host/maker/asset_dir.h"
+#include "host/maker/write_exe.h"
 #include "platform/host/blobs.h"
 #include "host/front_ends/headless.h"
 #include "host/front_ends/terminal.h"
@@ -22,6 +23,8 @@ int run_command(const Options& options) {
         if (!load_asset_dir(options.assets_dir, assets)) return kUsageExit;
         door::use_blob_set(&assets.blobs);
     }
+    if (!options.write_exe.empty())
+        return write_exe(options.assets_dir.empty() ? built_in_blobs() : assets.blobs, options.write_exe);
     switch (options.front_end) {
     case FrontEnd::headless:
         return run_headless(options);

@@ -174,6 +174,12 @@ struct Parser {
             return true;
         }
         if (name == "--assets") return path_value(word, name, options.assets_dir);
+        if (name == "--write-exe") {
+            if (!output_value(word, name, options.write_exe, "DOS program")) return false;
+            if (is_standard_output(options.write_exe))
+                return fail("--write-exe writes a file, not standard output (-)");
+            return true;
+        }
         if (name == "--tail") {
             if (!value_of(word, name, options.command_tail)) return false;
             tail_given = true;
@@ -208,6 +214,13 @@ struct Parser {
             return fail("--dro captures the sound card, and --no-sound takes it away: nothing would be captured");
         if (terminal_asked && !headless_by.empty())
             return fail("--terminal cannot be combined with --frames, --png, --wav, --record or --headless");
+        if (!options.write_exe.empty() && (terminal_asked || !headless_by.empty() || !window_option.empty() ||
+                                           !options.dro_path.empty()))
+            return fail("--write-exe writes the DOS program and runs nothing: not with " +
+                        (terminal_asked ? std::string("--terminal")
+                         : !headless_by.empty() ? headless_by
+                         : !window_option.empty() ? window_option
+                                                  : std::string("--dro")));
         options.front_end =
             terminal_asked ? FrontEnd::terminal : !headless_by.empty() ? FrontEnd::headless : FrontEnd::window;
         if (!window_option.empty() && options.front_end != FrontEnd::window)
@@ -328,6 +341,11 @@ Any front end:
                           there is the built-in one. Each file is checked by
                           the build's rules: messages DIR/FILE:LINE:COLUMN,
                           exit 2 on an error; warnings do not stop the run
+  --write-exe FILE        write RETRACE.EXE, the DOS program, carrying the
+                          assets (the built-in ones, or those of --assets)
+                          instead of running; a set too large for the
+                          program's segments or for a 386 with 640 KB is
+                          refused with what is over and by how much
   --tail=RAW              the command tail byte for byte, at most 126 bytes
                           (in bash --tail=$'\t/ni' for a tab before /ni,
                           --tail= for an empty tail); not with tail words

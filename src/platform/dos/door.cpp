@@ -32,7 +32,34 @@ void interrupt(uint8_t vector, regs& r) {
     retrace_interrupt(vector, &r);
 }
 
-uint16_t image_paragraphs() { return uint16_t(uint32_t(__image_paragraphs)); }
+// ---------------------------------------------------------------- the image's layout
+// Where the blobs lie, as the linker placed them: offsets from the load
+// segment.  The record is written once by the linker and read at run time
+// (it is not const, so the compiler cannot fold the link-time values into
+// the code): `retrace --write-exe` puts other blobs into a copy of this
+// image and rewrites just this record and the MZ header.  Its layout is
+// read by the host (src/host/maker/dos_image.h): 32-bit little-endian words.
+namespace {
+
+struct blob_extent {
+    const char* start;
+    const char* end;
+};
+
+}  // namespace
+
+extern "C" struct {
+    const char* near_paragraph;    // paragraphs from the load segment to the near group
+    const char* image_paragraphs;  // PSP, blobs and near group up to the stack top
+    blob_extent blobs[6];
+} retrace_blob_layout = {
+    __near_paragraph,
+    __image_paragraphs,
+    {{__blob0_start, __blob0_end}, {__blob1_start, __blob1_end}, {__blob2_start, __blob2_end},
+     {__blob3_start, __blob3_end}, {__blob4_start, __blob4_end}, {__blob5_start, __blob5_end}},
+};
+
+uint16_t image_paragraphs() { return uint16_t(uint32_t(retrace_blob_layout.image_paragraphs)); }
 
 // ---------------------------------------------------------------- handlers
 // A handler is reached through one of the assembler stubs (handlers.S); each
@@ -53,29 +80,17 @@ far_ptr handler_address(handler h) {
 
 // ---------------------------------------------------------------- built-in blobs
 // Each blob starts on a paragraph of the load image, which begins one PSP
-// after the PSP; the near group sits `__near_paragraph` paragraphs into it.
-namespace {
-
-struct blob_extent {
-    const char* start;
-    const char* end;
-};
-
-const blob_extent Blobs[] = {
-    {__blob0_start, __blob0_end}, {__blob1_start, __blob1_end}, {__blob2_start, __blob2_end},
-    {__blob3_start, __blob3_end}, {__blob4_start, __blob4_end}, {__blob5_start, __blob5_end},
-};
-
-}  // namespace
-
+// after the PSP; the near group sits `near_paragraph` paragraphs into it.
 far_ptr blob_address(blob b) {
-    const uint16_t load_segment = uint16_t(dos::current_cs() - uint16_t(uint32_t(__near_paragraph)));
-    const uint32_t start = uint32_t(Blobs[uint8_t(b)].start);
+    const uint16_t load_segment =
+        uint16_t(dos::current_cs() - uint16_t(uint32_t(retrace_blob_layout.near_paragraph)));
+    const uint32_t start = uint32_t(retrace_blob_layout.blobs[uint8_t(b)].start);
     return far_ptr{0, uint16_t(load_segment + (start >> 4))};
 }
 
 uint16_t blob_size(blob b) {
-    return uint16_t(uint32_t(Blobs[uint8_t(b)].end) - uint32_t(Blobs[uint8_t(b)].start));
+    const blob_extent& e = retrace_blob_layout.blobs[uint8_t(b)];
+    return uint16_t(uint32_t(e.end) - uint32_t(e.start));
 }
 
 }  // namespace hw

@@ -1,0 +1,80 @@
+// retrace --write-exe: the built-in assets give the built RETRACE.EXE byte
+// for byte; a set too large for the program is refused with what is over
+// and by how much. (That a written program with other assets shows the
+// host's frames in DOSBox is tests/dos/test_written_exe.py.)
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "host/maker/asset_dir.h"
+#include "host/maker/write_exe.h"
+#include "subprocess.h"
+#include "temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBuiltExe = RETRACE_BINARY_DIR "/dos/RETRACE.EXE";
+
+std::string grouped(uint32_t n) {
+    std::string s = std::to_string(n);
+    for (int at = int(s.size()) - 3; at > 0; at -= 3) s.insert(size_t(at), ",");
+    return s;
+}
+
+TEST(WriteExe, TheBuiltInAssetsGiveTheBuiltProgram) {
+    if (!host::dos_image()) GTEST_SKIP() << "built without the DOS program";
+    TempDir dir;
+    const ChildResult r = run_retrace({"--write-exe", dir / "RETRACE.EXE"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string written = read_file(dir / "RETRACE.EXE");
+    ASSERT_FALSE(written.empty());
+    EXPECT_TRUE(written == read_file(kBuiltExe)) << "not the built RETRACE.EXE";
+    // The same through --assets with the built-in files as a set.
+    const ChildResult again =
+        run_retrace({"--assets", RETRACE_SOURCE_DIR "/assets", "--write-exe", dir / "AGAIN.EXE"});
+    ASSERT_EQ(again.exit_code, 0) << again.err;
+    EXPECT_TRUE(read_file(dir / "AGAIN.EXE") == written);
+}
+
+TEST(WriteExe, RefusesATooLargeSetWithTheNumbers) {
+    if (!host::dos_image()) GTEST_SKIP() << "built without the DOS program";
+    TempDir dir;
+    fs::create_directories(dir / "set");
+    std::ofstream(dir / "set/scroll.txt", std::ios::binary) << std::string(70000, 'a') << 'Z';
+    const ChildResult r = run_retrace({"--assets", dir / "set", "--write-exe", dir / "RETRACE.EXE"});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find("/set/scroll.txt: the text is 70001 bytes, 4466 more than the scroller's 65535"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(dir / "RETRACE.EXE"));
+}
+
+// The limits themselves, on the built image and on made-up ones: a blob
+// past its 64 KB segment, and an image past the memory it is given.
+TEST(WriteExe, SaysWhatIsOverAndByHowMuch) {
+    const host::DosImage* built = host::dos_image();
+    if (!built) GTEST_SKIP() << "built without the DOS program";
+    const checker::Blobs blobs = host::built_in_blobs();
+    EXPECT_EQ(host::exe_misfit(blobs, *built), "");
+    checker::Blobs big = blobs;
+    big[size_t(hw::blob::MusicModule)].resize(70000);
+    EXPECT_EQ(host::exe_misfit(big, *built),
+              "music.hsc is 70,000 bytes, 4,465 bytes more than its segment holds (65,535 bytes)");
+    // A program whose near group leaves one paragraph too few for the blobs.
+    uint32_t need = 0;
+    for (const std::vector<uint8_t>& b : blobs) need += uint32_t((b.size() + 15) / 16 * 16);
+    host::DosImage fat = *built;
+    fat.stack_top = host::kFreeConventionalBytes - host::kPspBytes - (need - 16);
+    EXPECT_EQ(host::blob_room(fat), need - 16);
+    EXPECT_EQ(host::exe_misfit(blobs, fat),
+              "the assets take " + grouped(need) + " bytes of memory with their padding, 16 bytes more than the " +
+                  grouped(need - 16) + " bytes a 386 with 640 KB leaves them (589,824 bytes free for the program, "
+                  "less " + grouped(fat.stack_top + 256) + " bytes for its PSP, code, data and stack)");
+}
+
+}  // namespace
