@@ -5,9 +5,9 @@ set(RETRACE_KIT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/music/kit/hsc_player.cpp
   ${CMAKE_SOURCE_DIR}/src/music/kit/opl.cpp
   ${CMAKE_SOURCE_DIR}/src/music/kit/song.cpp)
-# A .cc file: it brings its own door, so it must stay out of music_tests,
-# which takes every .cpp under tests/music.
-set(RETRACE_KIT_FUZZER_SOURCE ${CMAKE_SOURCE_DIR}/tests/music/fuzz/kit_fuzzer.cc)
+# It brings its own door, so music_tests leaves tests/music/fuzz out
+# (tests.cmake).
+set(RETRACE_KIT_FUZZER_SOURCE ${CMAKE_SOURCE_DIR}/tests/music/fuzz/kit_fuzzer.cpp)
 
 if(RETRACE_TESTS)
   # Any compiler: random modules, with the sanitizers where the compiler has them.

@@ -1,4 +1,12 @@
-# One GoogleTest binary per layer; every .cpp under tests/<layer> joins it.
+# One GoogleTest binary per layer; every .cpp under tests/<layer> joins it
+# (but tests/music/fuzz, the fuzz target's own, music.cmake). Each links the
+# smallest target that holds what it tests: the emulated PC's tests neither
+# SDL nor libpng, so a change to a front end relinks only the run tests.
+set(RETRACE_TESTS_LINK_pc retrace_pc)
+set(RETRACE_TESTS_LINK_program retrace_program retrace_checker retrace_file_outputs)
+set(RETRACE_TESTS_LINK_music retrace_session retrace_checker retrace_file_outputs)
+set(RETRACE_TESTS_LINK_checker retrace_checker)
+set(RETRACE_TESTS_LINK_run retrace_host)
 if(RETRACE_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
@@ -6,13 +14,14 @@ if(RETRACE_TESTS)
   # index), not by the bytes of their parameters: the same name every build.
   foreach(layer pc program run music checker)
     file(GLOB_RECURSE layer_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${layer}/*.cpp)
+    list(FILTER layer_sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/tests/music/fuzz/")
     if(layer_sources)
       add_executable(${layer}_tests ${layer_sources})
       target_include_directories(${layer}_tests PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
       target_compile_options(${layer}_tests PRIVATE ${RETRACE_WARNINGS})
       target_compile_definitions(${layer}_tests PRIVATE
         RETRACE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" RETRACE_BINARY_DIR="${CMAKE_BINARY_DIR}")
-      target_link_libraries(${layer}_tests PRIVATE retrace_host GTest::gtest GTest::gtest_main)
+      target_link_libraries(${layer}_tests PRIVATE ${RETRACE_TESTS_LINK_${layer}} GTest::gtest GTest::gtest_main)
       gtest_discover_tests(${layer}_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS ${layer})
     endif()
   endforeach()
