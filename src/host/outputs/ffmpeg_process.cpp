@@ -9,7 +9,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -22,8 +24,15 @@ namespace host {
 namespace {
 
 using steady = std::chrono::steady_clock;
-constexpr auto kSilence = std::chrono::seconds(kEncoderSilenceSeconds);
 constexpr int kPollMs = 50;
+constexpr double kLongestSilenceSeconds = 86'400;
+
+// "10 s", "0.5 s".
+std::string seconds_text(std::chrono::milliseconds t) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g s", double(t.count()) / 1000);
+    return text;
+}
 
 // Makes `fd` the child's descriptor `target`, open across exec. dup2 onto
 // itself would keep a close-on-exec flag: then the flag is cleared instead.
@@ -57,6 +66,18 @@ bool put_on(int fd, int target) {
 }
 
 }  // namespace
+
+std::chrono::milliseconds encoder_silence_limit() {
+    const char* text = std::getenv("RETRACE_ENCODER_TIMEOUT");
+    if (!text) return kEncoderSilence;
+    char* end = nullptr;
+    errno = 0;
+    const double seconds = std::strtod(text, &end);
+    if (end == text || *end || errno || !(seconds >= 0.001 && seconds <= kLongestSilenceSeconds))
+        throw std::runtime_error(std::string("RETRACE_ENCODER_TIMEOUT is \"") + text +
+                                 "\": give the seconds an encoder may go without progress (0.001 to 86400)");
+    return std::chrono::milliseconds(std::llround(seconds * 1000));
+}
 
 std::string find_ffmpeg() {
     const char* path = std::getenv("PATH");
@@ -140,10 +161,9 @@ void FfmpegProcess::feed(int fd, const uint8_t* data, size_t size) {
             }
         }
         if (progressed()) quiet_since = steady::now();
-        if (steady::now() - quiet_since > kSilence) {
+        if (steady::now() - quiet_since > silence_) {
             kill_now();
-            throw std::runtime_error("it took no frame for " + std::to_string(kEncoderSilenceSeconds) +
-                                     " s and was stopped");
+            throw std::runtime_error("it took no frame for " + seconds_text(silence_) + " and was stopped");
         }
     }
 }
@@ -164,9 +184,9 @@ std::string FfmpegProcess::wait() {
         }
         if (r < 0 && errno != EINTR) return std::string("waitpid: ") + std::strerror(errno);
         if (progressed()) quiet_since = steady::now();
-        if (steady::now() - quiet_since > kSilence) {
+        if (steady::now() - quiet_since > silence_) {
             kill_now();
-            return "no progress for " + std::to_string(kEncoderSilenceSeconds) + " s; it was stopped";
+            return "no progress for " + seconds_text(silence_) + "; it was stopped";
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
     }

@@ -5,12 +5,13 @@
 // retrace (PR_SET_PDEATHSIG), so a killed retrace leaves no encoder behind.
 // Its messages go to a log file, not to the terminal. It reports progress to
 // a file twice a second; a process that shows no progress (takes no input,
-// reports nothing) for kEncoderSilenceSeconds is taken as hung and killed, so
+// reports nothing) for its silence limit is taken as hung and killed, so
 // retrace never waits on it without bound.
 #pragma once
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,7 +19,14 @@
 
 namespace host {
 
-constexpr int kEncoderSilenceSeconds = 10;
+constexpr std::chrono::milliseconds kEncoderSilence{10'000};
+
+// How long an encoder may go without progress before it is taken as hung:
+// kEncoderSilence, or RETRACE_ENCODER_TIMEOUT seconds when that is set (an
+// encoder slower than that on a slow machine; a test that needs no 10 s
+// wait). Throws std::runtime_error for a value that is not a number of
+// seconds from 0.001 to 86,400.
+std::chrono::milliseconds encoder_silence_limit();
 
 // ffmpeg's path found through PATH, or "" when it is not installed.
 std::string find_ffmpeg();
@@ -42,7 +50,7 @@ public:
     // process stops taking it or hangs.
     void feed(int fd, const uint8_t* data, size_t size);
     // Waits for the end; "" when it succeeded, otherwise why not ("exit
-    // status 1", "no progress for 10 s, killed").
+    // status 1", "no progress for 10 s; it was stopped").
     std::string wait();
 
 private:
@@ -50,6 +58,7 @@ private:
     void kill_now();
 
     std::string progress_path_;
+    std::chrono::milliseconds silence_ = encoder_silence_limit();
     pid_t pid_ = -1;
     int kill_slot_ = -1;
     long long last_progress_size_ = -1;
