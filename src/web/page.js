@@ -51,13 +51,46 @@
     for (const c of tail) if (c.charCodeAt(0) > 0xff) return 'the command tail holds a character that is no byte: ' + c;
     return '';
   }
-  const options = {
-    sound: !params.has('nosound'),
-    tail: commandTail(),
-    capture: params.has('capture') ? Math.max(1, parseInt(params.get('capture'), 10) || 1) : 0,
-    pick: (params.get('at') || '').split(',').filter((s) => s).map((s) => parseInt(s, 10)),
-    seconds: parseFloat(params.get('seconds') || '2'),
-  };
+  // The test hook's parameters carry a prefix no visitor types by chance.
+  const kMaxCaptureFrames = 20000;  // about 285 s, run at once: the tab is busy that long
+  const kMaxCaptureSeconds = 300;   // of samples kept, 60 MB
+  const kParameters = ['tail', 'nosound', 'test-capture', 'test-at', 'test-seconds'];
+  // A whole number from `low` to `high` as the address writes it, or null.
+  function wholeNumber(text, low, high) {
+    if (!/^[0-9]+$/.test(text)) return null;
+    const n = Number(text);
+    return n >= low && n <= high ? n : null;
+  }
+  // Every parameter read and range-checked; `problem` says what is wrong.
+  function readOptions() {
+    const o = { sound: !params.has('nosound'), tail: commandTail(), capture: 0, pick: [], seconds: 2, problem: '' };
+    for (const name of params.keys()) {
+      if (!kParameters.includes(name)) {
+        o.problem = 'The address asks for "' + name + '", which this page does not know (it knows ?tail=WORDS and ?nosound).';
+        return o;
+      }
+    }
+    const bad = (name, what) => { o.problem = 'The address gives ' + name + '=' + params.get(name) + '; ' + what + '.'; return o; };
+    if (params.has('test-capture')) {
+      o.capture = wholeNumber(params.get('test-capture'), 1, kMaxCaptureFrames);
+      if (o.capture === null) return bad('test-capture', 'it takes a number of frames from 1 to ' + kMaxCaptureFrames);
+    } else if (params.has('test-at') || params.has('test-seconds')) {
+      o.problem = 'The address gives test-at or test-seconds without test-capture.';
+      return o;
+    }
+    if (params.has('test-at')) {
+      o.pick = params.get('test-at').split(',').map((w) => wholeNumber(w, 1, o.capture));
+      if (o.pick.includes(null)) return bad('test-at', 'it takes frame numbers from 1 to ' + o.capture + ', separated by commas');
+    }
+    if (params.has('test-seconds')) {
+      const text = params.get('test-seconds');
+      o.seconds = /^[0-9]+(\.[0-9]+)?$/.test(text) ? Number(text) : NaN;
+      if (!(o.seconds > 0 && o.seconds <= kMaxCaptureSeconds))
+        return bad('test-seconds', 'it takes a number of seconds above 0 and up to ' + kMaxCaptureSeconds);
+    }
+    return o;
+  }
+  const options = readOptions();
 
   // ------------------------------------------------------------ what tests and people see
   // frames: made by the machine; shown: the number of the frame on the canvas;
@@ -599,7 +632,7 @@
   }
 
   // ------------------------------------------------------------ the test hook
-  // ?capture=N&at=a,b&seconds=S runs N frames at once without prompt or
+  // ?test-capture=N&test-at=a,b&test-seconds=S runs N frames at once without prompt or
   // pacing, presses the space bar after frame N as `retrace --frames N` does,
   // and leaves in window.retraceCapture the chosen frames' indices and DAC and
   // the first S seconds of the card's samples (base64), for comparison with
@@ -649,7 +682,9 @@
   // ------------------------------------------------------------ go
   layout();
   showPoster();
-  if (options.capture) {
+  if (options.problem) {
+    fail(options.problem);
+  } else if (options.capture) {
     capture();
   } else if (typeof WebAssembly !== 'object') {
     fail('This browser cannot run WebAssembly, which the emulated PC needs.\nOpen the page in a current browser.');

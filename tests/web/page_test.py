@@ -189,6 +189,26 @@ class Interactive(unittest.TestCase):
             for name in ("ADPLUG-NOTICE.txt", "adplug_2.3.3+dfsg.orig.tar.xz"):
                 self.assertTrue(b.evaluate(f"fetch('{base}{name}').then(r => r.ok)"), name)
 
+    def test_bad_address_parameters(self):
+        cases = [
+            # (URL parameters, what the page says instead of starting)
+            ("?capture=100000000", 'asks for "capture", which this page does not know'),
+            ("?abc", 'asks for "abc"'),
+            ("?test-capture=100000000", "test-capture=100000000; it takes a number of frames from 1 to 20000"),
+            ("?test-capture=-5", "test-capture=-5; it takes a number of frames from 1 to 20000"),
+            ("?test-capture=abc", "test-capture=abc;"),
+            ("?test-capture=20&test-seconds=1e12", "test-seconds=1e12; it takes a number of seconds above 0"),
+            ("?test-capture=20&test-at=5,21", "test-at=5,21; it takes frame numbers from 1 to 20"),
+            ("?test-seconds=2", "test-seconds without test-capture"),
+        ]
+        with Browser() as b:
+            for query, said in cases:
+                with self.subTest(query=query):
+                    b.open(file_url(query))
+                    b.wait_for("window.retraceStatus.state === 'fault'", what="the refusal")
+                    self.assertIn(said, b.evaluate("document.getElementById('prompt').textContent"))
+                    self.assertEqual(status(b)["frames"], 0, "nothing is run")
+
     def test_command_tail(self):
         cases = [
             # (URL parameters, state after the gesture, what the page shows)
@@ -570,7 +590,7 @@ class SameAsNative(unittest.TestCase):
                     if not sound:
                         native.append("--no-sound")
                     subprocess.run(native, check=True, stdout=subprocess.DEVNULL)
-                    query = f"?capture={frames}&at={','.join(map(str, picked))}&seconds={seconds}"
+                    query = f"?test-capture={frames}&test-at={','.join(map(str, picked))}&test-seconds={seconds}"
                     b.open(file_url(query + ("" if sound else "&nosound")))
                     b.wait_for("window.retraceStatus.state === 'captured'", timeout=120, what="the capture")
                     got = b.evaluate("window.retraceCapture")
