@@ -1,7 +1,23 @@
 # The scene release: `cmake --build build --target release` writes
 # build/retrace.zip (RETRACE.EXE, FILE_ID.DIZ, RETRACE.NFO; see
-# dist/make_release_zip.cmake).  Part of every build, since it costs nothing,
-# so the test below always has a zip to unpack.
+# dist/make_release_zip.cmake) and build/retrace.mp4, the capture video of the
+# whole intro once round (dist/make_release_video.cmake). The zip is part of
+# every build, since it costs nothing, so the test below always has one to
+# unpack; the video, which ffmpeg takes a while to encode, only of `release`.
+
+# The frames of one round of the intro, counted on a run of its own.
+add_executable(intro_frames ${CMAKE_SOURCE_DIR}/tools/intro_frames.cpp)
+target_compile_options(intro_frames PRIVATE ${RETRACE_WARNINGS})
+target_link_libraries(intro_frames PRIVATE retrace_host)
+set(RETRACE_RELEASE_VIDEO ${CMAKE_BINARY_DIR}/retrace.mp4)
+add_custom_command(OUTPUT ${RETRACE_RELEASE_VIDEO}
+  COMMAND ${CMAKE_COMMAND} -DRETRACE=$<TARGET_FILE:retrace> -DINTRO_FRAMES=$<TARGET_FILE:intro_frames>
+          -DVIDEO=${RETRACE_RELEASE_VIDEO} -P ${CMAKE_SOURCE_DIR}/dist/make_release_video.cmake
+  DEPENDS retrace intro_frames ${CMAKE_SOURCE_DIR}/dist/make_release_video.cmake
+  COMMENT "Recording retrace.mp4"
+  VERBATIM)
+add_custom_target(release DEPENDS ${RETRACE_RELEASE_VIDEO})
+
 if(NOT RETRACE_DOS)
   return()
 endif()
@@ -10,13 +26,22 @@ set(RETRACE_RELEASE_ZIP ${CMAKE_BINARY_DIR}/retrace.zip)
 add_custom_command(OUTPUT ${RETRACE_RELEASE_ZIP}
   COMMAND ${CMAKE_COMMAND} -DEXE=${RETRACE_EXE} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
           -DSTAGE=${CMAKE_BINARY_DIR}/release -DZIP=${RETRACE_RELEASE_ZIP}
-          -DVERSION=${PROJECT_VERSION} -DDATE=${RETRACE_RELEASE_DATE}
+          -DVERSION=${PROJECT_VERSION} -DDATE=${RETRACE_RELEASE_DATE} -DHOMEPAGE=${RETRACE_HOMEPAGE}
           -P ${CMAKE_SOURCE_DIR}/dist/make_release_zip.cmake
   DEPENDS ${RETRACE_EXE} ${CMAKE_SOURCE_DIR}/dist/make_release_zip.cmake
           ${CMAKE_SOURCE_DIR}/dist/FILE_ID.DIZ ${CMAKE_SOURCE_DIR}/dist/RETRACE.NFO
   COMMENT "Packing retrace.zip"
   VERBATIM)
-add_custom_target(release ALL DEPENDS ${RETRACE_RELEASE_ZIP})
+add_custom_target(release_zip ALL DEPENDS ${RETRACE_RELEASE_ZIP})
+add_dependencies(release release_zip)
+
+# The NFO with and without a homepage.
+if(RETRACE_TESTS)
+  add_test(NAME release.nfo_names_the_homepage_when_set
+    COMMAND ${CMAKE_COMMAND} -DEXE=${RETRACE_EXE} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+            -DWORK=${CMAKE_BINARY_DIR}/nfo-test -P ${CMAKE_SOURCE_DIR}/tests/release/nfo_test.cmake)
+  set_tests_properties(release.nfo_names_the_homepage_when_set PROPERTIES LABELS release)
+endif()
 
 # The zip's rules, and its EXE run from it in DOSBox (tests/dos/release_zip.py).
 if(RETRACE_TESTS AND RETRACE_DOSBOX AND RETRACE_XVFB_RUN AND RETRACE_XDOTOOL AND Python3_FOUND)

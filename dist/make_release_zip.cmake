@@ -1,7 +1,10 @@
 # Makes retrace.zip as intros are released: RETRACE.EXE, FILE_ID.DIZ and
 # RETRACE.NFO, the texts with DOS line ends and the facts of this build
 # filled in.  Run by the `release` target (cmake/release.cmake):
-#   cmake -DEXE=... -DSOURCE_DIR=... -DSTAGE=... -DZIP=... -DVERSION=... -DDATE=... -P make_release_zip.cmake
+#   cmake -DEXE=... -DSOURCE_DIR=... -DSTAGE=... -DZIP=... -DVERSION=... -DDATE=... [-DHOMEPAGE=URL]
+#         -P make_release_zip.cmake
+# With a HOMEPAGE (RETRACE_HOMEPAGE), the NFO says where the intro's web page
+# and its source are; without one it leaves that part out.
 
 # The little-endian 16-bit word at byte `offset` of the hex dump `hex`.
 function(mz_word hex offset out)
@@ -36,6 +39,19 @@ set(PROJECT_VERSION ${VERSION})
 set(RETRACE_RELEASE_DATE ${DATE})
 set(RETRACE_EXE_KB ${exe_kb})
 set(RETRACE_EXE_MEMORY_KB ${memory_kb})
+# The widest line an NFO viewer shows whole.
+set(nfo_columns 74)
+if(HOMEPAGE)
+  # configure_file gives the template its DOS line ends, not a value: these
+  # lines bring their own.
+  set(RETRACE_NFO_WHERE "  ON THE WEB\r\n\r\n    ${HOMEPAGE}\r\n    the intro in a browser, and its source\r\n\r\n")
+  string(LENGTH "    ${HOMEPAGE}" width)
+  if(width GREATER nfo_columns)
+    message(FATAL_ERROR "RETRACE_HOMEPAGE is too long for the NFO: ${width} columns with its indent, at most ${nfo_columns}")
+  endif()
+else()
+  set(RETRACE_NFO_WHERE "")
+endif()
 file(REMOVE_RECURSE ${STAGE})
 file(MAKE_DIRECTORY ${STAGE})
 foreach(text FILE_ID.DIZ RETRACE.NFO)
