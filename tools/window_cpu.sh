@@ -4,6 +4,9 @@
 #   headless   the same stretch of intro headless, with sound, to a WAV
 #   dummy      the window for SECONDS with SDL_VIDEODRIVER=dummy
 #   xvfb       the window for SECONDS under Xvfb, SDL's software renderer
+#   default    the same with the renderer SDL picks itself (OpenGL on
+#              Mesa's llvmpipe there; the window finds that it draws on the
+#              CPU and scales the picture itself, as with the software one)
 #   dosbox     DOSBox running RETRACE.EXE for SECONDS under the same Xvfb
 #              (output=surface)
 # Every run has SDL_AUDIODRIVER=dummy. The X server's own CPU time is shown
@@ -21,6 +24,7 @@ exe=$build/dos/RETRACE.EXE
 work=$(mktemp -d "${TMPDIR:-/tmp}/window-cpu.XXXXXX")
 trap 'kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT INT TERM
 SDL_AUDIODRIVER=dummy
+unset SDL_RENDER_DRIVER
 export SDL_AUDIODRIVER
 
 # 70.086 frames a second: the frames the window shows in SECONDS.
@@ -84,6 +88,7 @@ while [ "$i" -lt "$runs" ]; do
   h=$(cpu "$retrace" --frames "$frames" --wav "$work/h.wav" "$@")
   d=$(SDL_VIDEODRIVER=dummy cpu timeout -s INT "$seconds" "$retrace" "$@")
   x=$(SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=software under_x timeout -s INT "$seconds" "$retrace" "$@")
+  g=$(SDL_VIDEODRIVER=x11 under_x timeout -s INT "$seconds" "$retrace" "$@")
   if [ -f "$work/c/RETRACE.EXE" ] && command -v dosbox >/dev/null; then
     b=$(under_x timeout -s TERM "$seconds" dosbox -conf "$work/dosbox.conf")
     # DOSBox now and then gives up at once ("Can't init SDL"): once more, and
@@ -97,5 +102,5 @@ while [ "$i" -lt "$runs" ]; do
   else
     b="(no dosbox or RETRACE.EXE)"
   fi
-  echo "run $i: headless $h  dummy $d  xvfb $x  dosbox $b"
+  echo "run $i: headless $h  dummy $d  xvfb $x  default $g  dosbox $b"
 done

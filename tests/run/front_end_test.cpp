@@ -122,6 +122,44 @@ TEST(PngWriter, WritesIndexedPixelsWithTheDacWidenedAsPalette) {
     }
 }
 
+TEST(PngWriter, PixelShapeForAPictureShownAt4To3) {
+    struct Case {
+        uint32_t width, height, across, down;
+    };
+    // 320 x 400: pixels 5/3 as wide as tall; 320 x 200 (mode 13h): 5/6;
+    // 640 x 480: square; 720 x 400 (text mode): 20/27.
+    for (const Case c : {Case{320, 400, 3, 5}, Case{320, 200, 6, 5}, Case{640, 480, 1, 1}, Case{720, 400, 27, 20}})
+        EXPECT_EQ(host::pixels_per_unit_at_4_3(c.width, c.height), std::make_pair(c.across, c.down))
+            << c.width << " x " << c.height;
+}
+
+TEST(PngWriter, AScreenshotCarriesItsPixelShape) {
+    TempDir dir;
+    pc::Frame frame;
+    for (size_t i = 0; i < frame.pixels.size(); ++i) frame.pixels[i] = uint8_t(i % 251);
+    host::write_screenshot_png(dir.path() + "/shot.png", frame);
+    host::write_indexed_png(dir.path() + "/plain.png", frame);
+    for (const auto& [name, want] : {std::pair{"shot.png", std::pair<png_uint_32, png_uint_32>{3, 5}},
+                                     std::pair{"plain.png", std::pair<png_uint_32, png_uint_32>{0, 0}}}) {
+        FILE* f = std::fopen((dir.path() + "/" + name).c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        png_init_io(png, f);
+        png_read_info(png, info);
+        png_uint_32 across = 0, down = 0;
+        int unit = -1;
+        png_get_pHYs(png, info, &across, &down, &unit);
+        EXPECT_EQ(std::make_pair(across, down), want) << name;
+        if (want.first) {
+            EXPECT_EQ(unit, PNG_RESOLUTION_UNKNOWN);
+        }
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(f);
+        EXPECT_TRUE(std::equal(frame.pixels.begin(), frame.pixels.end(), read_png(dir.path() + "/" + name).pixels.begin()));
+    }
+}
+
 TEST(DacColours, EveryPixelGoesThroughTheWidenedDac) {
     EXPECT_EQ(host::widen_dac_value(0), 0);
     EXPECT_EQ(host::widen_dac_value(63), 255);

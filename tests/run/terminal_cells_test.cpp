@@ -73,6 +73,10 @@ private:
                     const uint32_t v = uint32_t(p[k + 2]) << 16 | uint32_t(p[k + 3]) << 8 | uint32_t(p[k + 4]);
                     (p[k] == 38 ? fg_ : bg_) = v;
                     k += 4;
+                } else if ((p[k] == 38 || p[k] == 48) && k + 2 < p.size() && p[k + 1] == 5 && p[k + 2] >= 16 &&
+                           p[k + 2] <= 255) {
+                    (p[k] == 38 ? fg_ : bg_) = host::palette_colour(p[k + 2]);
+                    k += 2;
                 } else {
                     ADD_FAILURE() << "unexpected colour parameter " << p[k];
                 }
@@ -145,6 +149,74 @@ INSTANTIATE_TEST_SUITE_P(Placements, CellScreenIn,
                          testing::Values(Placement{20, 6, 3, 1, 12, 4},    // in the middle
                                          Placement{16, 5, 4, 0, 12, 5},    // up to the last column
                                          Placement{12, 4, 0, 0, 12, 4}));  // the whole terminal
+
+TEST(CellScreen, EveryPictureArrivesExactlyIn256Colours) {
+    // The picture in colours the palette has (as the terminal front end
+    // hands them over), sent as palette indices.
+    ModelTerminal terminal(20, 6);
+    CellScreen screen(host::ColourDepth::palette_256);
+    screen.reset(3, 1, 12, 4);
+    for (uint32_t n = 1; n < 6; ++n) {
+        std::vector<CellColours> cells = picture(12, 4, n);
+        for (CellColours& c : cells) c = {host::palette_colour(host::palette_index(c.top)),
+                                          host::palette_colour(host::palette_index(c.bottom))};
+        std::string out;
+        screen.update(cells, out);
+        EXPECT_EQ(out.find(";2;"), std::string::npos) << "a 24-bit code";
+        terminal.feed(out);
+        ASSERT_EQ(terminal.area(3, 1, 12, 4), cells) << "picture " << n;
+    }
+}
+
+TEST(Palette256, NearestIndexAndItsColour) {
+    struct Case {
+        uint32_t rgb;
+        int index;
+    };
+    for (const Case c : {Case{0x000000, 16}, Case{0xFFFFFF, 231}, Case{0xFF0000, 196}, Case{0x5F87AF, 67},
+                         Case{0x808080, 244}, Case{0x080808, 232}, Case{0xEEEEEE, 255}, Case{0x7F0000, 88},
+                         Case{0x203040, 236}})
+        EXPECT_EQ(host::palette_index(c.rgb), c.index) << std::hex << c.rgb;
+    // Every colour of the cube and the grey ramp is its own nearest.
+    for (int i = 16; i < 256; ++i) EXPECT_EQ(host::palette_index(host::palette_colour(i)), i);
+}
+
+TEST(Palette256, ColourDepthFromColorterm) {
+    using host::ColourDepth;
+    EXPECT_EQ(host::colour_depth("truecolor"), ColourDepth::true_colour);
+    EXPECT_EQ(host::colour_depth("24bit"), ColourDepth::true_colour);
+    for (const char* other : {static_cast<const char*>(nullptr), "", "yes", "256", "Truecolour"})
+        EXPECT_EQ(host::colour_depth(other), ColourDepth::palette_256) << (other ? other : "(unset)");
+}
+
+// A cell's colours from the pixels under its halves: ink keeps its colour,
+// background stays background, sparse light is spread.
+struct CellCase {
+    const char* what;
+    std::vector<uint32_t> upper, lower;
+    CellColours want;
+};
+
+constexpr uint32_t K = 0x000000, W = 0xF0F0F0, B1 = 0x2040F0, B2 = 0x4080F0;
+
+class CellColoursFrom : public testing::TestWithParam<CellCase> {};
+
+TEST_P(CellColoursFrom, Pixels) {
+    const CellCase& c = GetParam();
+    EXPECT_EQ(host::cell_colours(c.upper, c.lower), c.want) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CellColoursFrom,
+    testing::Values(
+        CellCase{"one colour", {B1, B1, B1, B1}, {B1, B1, B1, B1}, {B1, B1}},
+        CellCase{"a vertical stroke in the upper half", {W, K, W, K, W, K}, {K, K, K, K, K, K}, {W, K}},
+        CellCase{"a horizontal stroke, one row of four", {W, W, K, K, K, K, K, K}, {K, K, K, K, K, K, K, K}, {W, K}},
+        CellCase{"shaded ink: the mean of its own pixels, not of the background",
+                 {B1, B2, K, K}, {K, K, K, K}, {0x3060F0, K}},
+        CellCase{"a gap in a letter stays background", {W, W, W, W}, {W, W, K, K}, {W, K}},
+        CellCase{"a dot: spread over its half", {W, K, K, K, K, K, K, K}, {K, K, K, K, K, K, K, K}, {0x1E1E1E, K}}),
+    [](const testing::TestParamInfo<CellCase>& info) { return "case" + std::to_string(info.index); });
 
 TEST(CellScreen, SendsNothingForAnUnchangedPictureAndOnlyWhatChanged) {
     CellScreen screen;

@@ -41,6 +41,8 @@ TEST(TerminalFrontEnd, DrawsInTheMiddleAndEndsOnQ) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("TERM", "xterm-256color", 1);
+        setenv("COLORTERM", "truecolor", 1);  // the 24-bit colours
         const std::string binary = retrace_binary();
         execl(binary.c_str(), binary.c_str(), "--terminal", static_cast<char*>(nullptr));
         _exit(127);

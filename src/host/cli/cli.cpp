@@ -293,11 +293,17 @@ Window (the default; needs a display):
 )" + std::string(kHostKeysHelp) + R"(  Closing the window presses the space bar. Without an audio device the
   machine has no sound card (one line on stderr says so). SDL drivers that
   show nothing (offscreen, dummy) are refused unless SDL_VIDEODRIVER names
-  them.
+  them. The window opens at the intro's first frame (retrace /ni opens
+  none). When SDL's renderer draws on the CPU (its software renderer, or
+  OpenGL on Mesa's llvmpipe or softpipe, told by the GL renderer's name)
+  retrace scales the picture itself and draws only what changed.
 
 Terminal:
-  --terminal              show the intro in the terminal (24-bit colour
-                          half-block characters, scaled to its size); q or
+  --terminal              show the intro in the terminal (colour half-block
+                          characters, scaled to its size; each cell in the two
+                          main colours under it, so small text stays legible);
+                          24-bit colour when COLORTERM is truecolor or 24bit,
+                          else xterm's 256 colours; TERM=dumb is refused. q or
                           the space bar ends it. Only changed cells are sent,
                           on average at most 400 KB a second (light enough for
                           ssh): a busy scene on a large terminal shows fewer

@@ -1,6 +1,7 @@
-// The terminal front end: the picture in 24-bit colour half blocks, each
-// half the mean colour of the pixels under it, sent as changes only and
-// within a budget of bytes.
+// The terminal front end: the picture in colour half blocks (24-bit where
+// the terminal says it has them, else xterm's 256 colours), each cell's two
+// halves in the dominant colours of the pixels under it, sent as changes only
+// and within a budget of bytes.
 #include "host/front_ends/terminal.h"
 
 #include <SDL.h>
@@ -13,6 +14,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -53,7 +56,7 @@ bool write_all(const char* data, size_t size) {
 
 class TerminalScreen {
 public:
-    TerminalScreen() = default;
+    TerminalScreen() : depth_(colour_depth(std::getenv("COLORTERM"))), screen_(depth_) {}
     TerminalScreen(const TerminalScreen&) = delete;
     TerminalScreen& operator=(const TerminalScreen&) = delete;
     ~TerminalScreen() {
@@ -69,6 +72,10 @@ public:
         if (entered_) return;
         if (!::isatty(STDOUT_FILENO))
             throw RunRefused("--terminal needs a terminal on standard output");
+        const char* term = std::getenv("TERM");
+        if (term && std::strcmp(term, "dumb") == 0)
+            throw RunRefused("--terminal needs a terminal that moves its cursor and shows colours; TERM=dumb has "
+                             "neither (run it in a terminal emulator, or headless: see retrace --help)");
         if (!note.empty()) report_error(note);
         take_over();
         entered_ = true;
@@ -90,10 +97,22 @@ public:
     size_t draw(const pc::Frame& frame) {
         layout();
         const std::array<uint8_t, 768> rgb = widened_palette(frame.dac);
+        for (int i = 0; i < 256; ++i)
+            colours_[size_t(i)] = uint32_t(rgb[size_t(i) * 3]) << 16 | uint32_t(rgb[size_t(i) * 3 + 1]) << 8 |
+                                  rgb[size_t(i) * 3 + 2];
         for (int r = 0; r < height_; ++r)
-            for (int c = 0; c < width_; ++c)
-                cells_[size_t(r) * size_t(width_) + size_t(c)] = {average(frame, rgb, c, 2 * r),
-                                                                  average(frame, rgb, c, 2 * r + 1)};
+            for (int c = 0; c < width_; ++c) {
+                pixels_under(frame, c, 2 * r, upper_);
+                pixels_under(frame, c, 2 * r + 1, lower_);
+                CellColours cell = cell_colours(upper_, lower_);
+                if (depth_ == ColourDepth::palette_256) {
+                    // Compared as the terminal will show them, so a change
+                    // it cannot show is not sent.
+                    cell.top = palette_colour(palette_index(cell.top));
+                    cell.bottom = palette_colour(palette_index(cell.bottom));
+                }
+                cells_[size_t(r) * size_t(width_) + size_t(c)] = cell;
+            }
         out_.clear();
         screen_.update(cells_, out_);
         send(out_);
@@ -162,25 +181,19 @@ private:
         send("\x1b[0m\x1b[2J");
     }
 
-    // The mean colour of the frame's pixels under picture pixel (x, y).
-    uint32_t average(const pc::Frame& frame, const std::array<uint8_t, 768>& rgb, int x, int y) const {
+    // The colours of the frame's pixels under picture pixel (x, y).
+    void pixels_under(const pc::Frame& frame, int x, int y, std::vector<uint32_t>& out) const {
         const int x0 = x * pc::Frame::kWidth / width_, x1 = std::max(x0 + 1, (x + 1) * pc::Frame::kWidth / width_);
         const int y0 = y * pc::Frame::kHeight / (2 * height_),
                   y1 = std::max(y0 + 1, (y + 1) * pc::Frame::kHeight / (2 * height_));
-        uint32_t r = 0, g = 0, b = 0, n = 0;
+        out.clear();
         for (int sy = y0; sy < y1; ++sy) {
             const uint8_t* row = frame.pixels.data() + size_t(sy) * pc::Frame::kWidth;
-            for (int sx = x0; sx < x1; ++sx) {
-                const uint8_t* c = &rgb[size_t(row[sx]) * 3];
-                r += c[0];
-                g += c[1];
-                b += c[2];
-                ++n;
-            }
+            for (int sx = x0; sx < x1; ++sx) out.push_back(colours_[row[sx]]);
         }
-        return (r / n) << 16 | (g / n) << 8 | (b / n);
     }
 
+    const ColourDepth depth_;
     bool entered_ = false;
     volatile bool shown_ = false;  // the alternate screen is on
     volatile bool raw_ = false;
@@ -191,6 +204,8 @@ private:
     int width_ = 1, height_ = 1, left_ = 0, top_ = 0;
     std::vector<CellColours> cells_;  // this frame's
     CellScreen screen_;                // what the terminal shows
+    std::array<uint32_t, 256> colours_{};      // this frame's DAC as 0xRRGGBB
+    std::vector<uint32_t> upper_, lower_;    // the pixels under a cell's halves
     std::string out_;
 };
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,31 @@ struct CellColours {
     bool operator==(const CellColours&) const = default;
 };
 
+// The colours of a cell from the pixels under its upper and lower half
+// (0xRRGGBB each). The cell's two most frequent colours stand for ink and
+// background, every pixel counted with the nearer of them; a half in which at
+// least a quarter of the pixels are the cell's rarer one takes that one (the
+// mean of those pixels), else the commoner one, so a thin stroke keeps its
+// full colour and the background beside it stays background. A half with a
+// few rarer pixels but under a quarter (a dot, a stroke's edge) is their
+// mean with the rest, as light spread over the half.
+CellColours cell_colours(std::span<const uint32_t> upper, std::span<const uint32_t> lower);
+
+// How many colours the terminal shows: 24-bit, or the 256 of xterm's
+// palette (16 system colours, a 6 x 6 x 6 cube, 24 greys).
+enum class ColourDepth { true_colour, palette_256 };
+// The colour depth a terminal with these variables offers (COLORTERM=truecolor
+// or 24bit: 24-bit; otherwise 256). `colorterm` may be null.
+ColourDepth colour_depth(const char* colorterm);
+// The index in xterm's 256 colours (cube or grey ramp, 16-255) nearest to
+// `rgb`, and the colour an index stands for.
+int palette_index(uint32_t rgb);
+uint32_t palette_colour(int index);
+
 class CellScreen {
 public:
+    explicit CellScreen(ColourDepth depth = ColourDepth::true_colour) : depth_(depth) {}
+
     // The picture is `width` x `height` cells with its top left cell at the
     // terminal's column `left` + 1, row `top` + 1; nothing of it is on the
     // terminal yet, and the terminal's colours and cursor are unknown.
@@ -31,8 +55,10 @@ private:
     void move_to(int row, int col, std::string& out);
     void put(const CellColours& cell, std::string& out);
     void set_colours(uint32_t fg, uint32_t bg, std::string& out);
+    void colour_parameters(const char* layer, uint32_t rgb, std::string& out) const;
 
     static constexpr uint32_t kUnknown = ~0u;
+    ColourDepth depth_;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     std::vector<CellColours> shown_;
     std::vector<bool> known_;

@@ -36,6 +36,7 @@ constexpr int kDefaultWidth = 960;  // 4:3, three times the 320 columns
 constexpr int kDefaultHeight = 720;
 constexpr int kVolumeStep = 10;  // per cent
 constexpr auto kTitleNoticeTime = std::chrono::milliseconds(1500);
+constexpr auto kScreenshotNoticeTime = std::chrono::seconds(4);  // long enough to read a path
 constexpr int kPausedPollMs = 50;  // how often a paused run looks at signals
 constexpr char kTitle[] = "retrace";
 
@@ -88,21 +89,23 @@ std::string screenshot_name() {
     return "";
 }
 
+std::string open_window(Sdl& sdl, const Options& options);
+
 class WindowPresenter : public SdlSoundPresenter {
 public:
-    WindowPresenter(Sdl& sdl, std::string no_window, int volume)
-        : SdlSoundPresenter(sdl.sound), sdl_(sdl), no_window_(std::move(no_window)), volume_(volume) {
+    WindowPresenter(Sdl& sdl, const Options& options, std::string no_window)
+        : SdlSoundPresenter(sdl.sound), sdl_(sdl), options_(options), no_window_(std::move(no_window)),
+          volume_(options.volume) {
         apply_level();
     }
 
     bool lost() const { return lost_; }
 
     void show(const pc::Frame& frame, uint64_t number) override {
-        if (!no_window_.empty()) throw RunRefused(no_display_message(no_window_));
+        if (!sdl_.window) open();
         current_ = &frame;
         frames_ = number;
         if (display_lost()) return;
-        if (number == 1) SDL_ShowWindow(sdl_.window);
         if (!pacer_.frame_due(number)) return;
         sdl_.picture->upload(frame);
         redraw();
@@ -113,6 +116,7 @@ public:
     // here, between two frames.
     void read_keys(KeyQueue& keys) override {
         keys_ = &keys;
+        if (!sdl_.window) return;
         if (!display_lost()) {
             SDL_Event e;
             while (SDL_PollEvent(&e)) handle(e);
@@ -137,6 +141,15 @@ public:
     }
 
 private:
+    // The window is made when the intro shows its first frame: a run that
+    // never scans one out (the skip path, /ni) starts neither SDL's video
+    // nor OpenGL and needs no display.
+    void open() {
+        const std::string why = no_window_.empty() ? open_window(sdl_, options_) : no_window_;
+        if (!why.empty()) throw RunRefused(no_display_message(why));
+        SDL_ShowWindow(sdl_.window);
+    }
+
     void redraw() { sdl_.picture->present(); }
 
     void wait_paused() {
@@ -253,7 +266,13 @@ private:
 
     void level_changed() {
         apply_level();
-        title_until_ = std::chrono::steady_clock::now() + kTitleNoticeTime;
+        notice(muted_ ? "muted" : "volume " + std::to_string(volume_) + "%", kTitleNoticeTime);
+    }
+
+    // A few words in the title for a while.
+    void notice(std::string words, std::chrono::steady_clock::duration how_long) {
+        notice_ = std::move(words);
+        title_until_ = std::chrono::steady_clock::now() + how_long;
         show_title();
     }
 
@@ -262,7 +281,7 @@ private:
     void show_title() {
         std::string title = kTitle;
         if (paused_) title += " - paused (P resumes, . steps)";
-        if (title_until_) title += muted_ ? " - muted" : " - volume " + std::to_string(volume_) + "%";
+        if (title_until_) title += " - " + notice_;
         SDL_SetWindowTitle(sdl_.window, title.c_str());
     }
 
@@ -278,11 +297,13 @@ private:
                 redraw();
                 shown_ = current_->number;
             }
-            write_indexed_png(name, *current_);
+            write_screenshot_png(name, *current_);
             std::error_code ec;
             const auto where = std::filesystem::absolute(name, ec);
+            const std::string path = ec ? name : where.string();
             std::fprintf(stderr, "retrace: screenshot of frame %llu saved as %s\n",
-                         static_cast<unsigned long long>(current_->number), (ec ? name : where.string()).c_str());
+                         static_cast<unsigned long long>(current_->number), path.c_str());
+            notice("screenshot saved as " + path, kScreenshotNoticeTime);
         } catch (const std::exception& e) {
             report_error(std::string("screenshot not saved: ") + e.what());
         }
@@ -305,7 +326,8 @@ private:
     }
 
     Sdl& sdl_;
-    const std::string no_window_;
+    const Options& options_;
+    const std::string no_window_;  // why no window can be made, known before the run
     FramePacer pacer_;
     KeyQueue* keys_ = nullptr;          // this frame's, while read_keys runs
     const pc::Frame* current_ = nullptr;  // the newest frame scanned out
@@ -317,16 +339,23 @@ private:
     bool pause_next_ = false;
     bool stopped_ = false;
     bool lost_ = false;
-    std::optional<std::chrono::steady_clock::time_point> title_until_;
+    std::optional<std::chrono::steady_clock::time_point> title_until_;  // while notice_ is in the title
+    std::string notice_;
     std::array<bool, SDL_NUM_SCANCODES> swallowed_{};
 };
 
-// Sets up the window, hidden until the intro shows its first frame (the skip
-// path never needs one). "" on success, else why no window can be shown.
+// "" when the environment names a display to try, else why there is none
+// (found without starting SDL's video).
+std::string display_named() {
+    if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return "";
+}
+
+// Sets up the window, hidden until shown. "" on success, else why no window
+// can be shown.
 std::string open_window(Sdl& sdl, const Options& options) {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if (!asked && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        return "neither DISPLAY nor WAYLAND_DISPLAY is set";
     {
         const QuietStderr quiet;
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return on_named_display(SDL_GetError());
@@ -376,12 +405,14 @@ int run_window(const Options& options) {
     // Ctrl-C presses the space bar, as in a headless run.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     Sdl sdl;
-    std::string no_window = open_window(sdl, options);
+    // Whether the machine has a sound card is settled before it starts, so
+    // the sound is opened now; the window only at the first frame.
+    std::string no_window = display_named();
     if (options.sound && no_window.empty()) {
         const std::string no_sound = sdl.sound.open();
         if (!no_sound.empty()) report_error(silent_run_note(no_sound));
     }
-    WindowPresenter presenter(sdl, std::move(no_window), options.volume);
+    WindowPresenter presenter(sdl, options, std::move(no_window));
     int code = run_session(options, presenter, file_outputs).exit_code;
     if (presenter.lost() && code == 0) code = kHostFailureExit;
     return code;

@@ -9,7 +9,9 @@ const char kHostKeysHelp[] =
     "  Pause or P              pause and resume (picture and sound together)\n"
     "  . (period)              while paused: one frame on\n"
     "  F12 or PrtScr           screenshot: retrace-NNNN.png in the current\n"
-    "                          folder, 8-bit indexed like --png\n"
+    "                          folder, 8-bit indexed like --png, its pixels'\n"
+    "                          shape stored so viewers show it at 4:3; the\n"
+    "                          title names it for a few seconds\n"
     "  - and + (or keypad)     volume down and up; M mutes and unmutes\n"
     "  F11 or Alt+Enter        fullscreen on and off\n";
 

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/front_ends/picture_scaler.h"
@@ -189,9 +190,31 @@ std::unique_ptr<WindowPicture> surface_picture(SDL_Window* window, Scaling mode)
     return std::make_unique<SurfacePicture>(window, mode);
 }
 
+bool renders_on_cpu(const SDL_RendererInfo& info, const char* gl_renderer) {
+    if (info.flags & SDL_RENDERER_SOFTWARE) return true;
+    if (!gl_renderer) return false;
+    // Mesa's names for its rasterizers that run on the CPU: "llvmpipe (LLVM
+    // 15.0.6, 256 bits)", "softpipe", "Software Rasterizer" (swrast).
+    const std::string_view name(gl_renderer);
+    for (const std::string_view cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+        if (name.find(cpu) != std::string_view::npos) return true;
+    return false;
+}
+
 bool renders_on_cpu(SDL_Renderer* renderer) {
     SDL_RendererInfo info{};
-    return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+    // SDL's OpenGL renderers ("opengl", "opengles2") leave their context
+    // current on this thread; glGetString is looked up there, so retrace
+    // links no GL library of its own.
+    const char* gl_renderer = nullptr;
+    if (std::string_view(info.name ? info.name : "").substr(0, 6) == "opengl") {
+        using GetString = const unsigned char* (*)(unsigned);
+        constexpr unsigned kGlRenderer = 0x1F01;  // GL_RENDERER
+        if (auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString")))
+            gl_renderer = reinterpret_cast<const char*>(get(kGlRenderer));
+    }
+    return renders_on_cpu(info, gl_renderer);
 }
 
 }  // namespace host

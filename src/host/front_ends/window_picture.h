@@ -35,7 +35,12 @@ std::unique_ptr<WindowPicture> renderer_picture(SDL_Renderer* renderer, Scaling 
 // Into the surface of `window`, which then has no renderer.
 std::unique_ptr<WindowPicture> surface_picture(SDL_Window* window, Scaling mode);
 
-// Whether `renderer` does its drawing on the CPU.
+// Whether `renderer` does its drawing on the CPU: SDL's software renderer,
+// or OpenGL on one of Mesa's software rasterizers (llvmpipe, softpipe,
+// swrast), told by the GL_RENDERER string of the renderer's context.
 bool renders_on_cpu(SDL_Renderer* renderer);
+// The same from what SDL and OpenGL say: `info` of the renderer, and
+// `gl_renderer` its GL_RENDERER string (null when it is no OpenGL renderer).
+bool renders_on_cpu(const SDL_RendererInfo& info, const char* gl_renderer);
 
 }  // namespace host

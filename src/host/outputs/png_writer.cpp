@@ -5,12 +5,14 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <array>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <numeric>
 #include <stdexcept>
 
 #include "host/outputs/dac_colours.h"
@@ -46,7 +48,7 @@ void png_gather(png_structp png, png_bytep data, png_size_t size) {
 void png_no_flush(png_structp) {}
 
 // libpng reports errors by longjmp; nothing in here has a destructor to skip.
-bool encode(std::vector<uint8_t>& out, const pc::Frame& frame, const png_color* palette) {
+bool encode(std::vector<uint8_t>& out, const pc::Frame& frame, const png_color* palette, bool at_4_3) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_failed, png_warned);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -62,6 +64,10 @@ bool encode(std::vector<uint8_t>& out, const pc::Frame& frame, const png_color* 
     png_set_IHDR(png, info, pc::Frame::kWidth, pc::Frame::kHeight, 8, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     png_set_PLTE(png, info, palette, 256);
+    if (at_4_3) {
+        const auto [across, down] = pixels_per_unit_at_4_3(pc::Frame::kWidth, pc::Frame::kHeight);
+        png_set_pHYs(png, info, across, down, PNG_RESOLUTION_UNKNOWN);
+    }
     png_write_info(png, info);
     for (int y = 0; y < pc::Frame::kHeight; ++y)
         png_write_row(png, frame.pixels.data() + size_t(y) * pc::Frame::kWidth);
@@ -72,12 +78,21 @@ bool encode(std::vector<uint8_t>& out, const pc::Frame& frame, const png_color* 
 
 }  // namespace
 
-void write_indexed_png(const std::string& path, const pc::Frame& frame, std::vector<uint8_t>& buffer) {
+std::pair<uint32_t, uint32_t> pixels_per_unit_at_4_3(uint32_t width, uint32_t height) {
+    // Shown 4 wide and 3 high, a pixel is 4 / width across and 3 / height
+    // down: so many pixels a unit are width / 4 across and height / 3 down.
+    const uint32_t across = 3 * width, down = 4 * height, g = std::gcd(across, down);
+    return {across / g, down / g};
+}
+
+namespace {
+
+void write_png(const std::string& path, const pc::Frame& frame, std::vector<uint8_t>& buffer, bool at_4_3) {
     const std::array<uint8_t, 768> rgb = widened_palette(frame.dac);
     png_color palette[256];
     for (int i = 0; i < 256; ++i) palette[i] = {rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]};
     errno = 0;
-    if (!encode(buffer, frame, palette))
+    if (!encode(buffer, frame, palette, at_4_3))
         throw std::runtime_error("cannot write " + path + ": " + (errno ? std::strerror(errno) : "out of memory"));
     StagedFile file(path);
     if (!file.append(buffer.data(), buffer.size()))
@@ -85,9 +100,20 @@ void write_indexed_png(const std::string& path, const pc::Frame& frame, std::vec
     file.commit();
 }
 
+}  // namespace
+
+void write_indexed_png(const std::string& path, const pc::Frame& frame, std::vector<uint8_t>& buffer) {
+    write_png(path, frame, buffer, false);
+}
+
 void write_indexed_png(const std::string& path, const pc::Frame& frame) {
     std::vector<uint8_t> buffer;
     write_indexed_png(path, frame, buffer);
+}
+
+void write_screenshot_png(const std::string& path, const pc::Frame& frame) {
+    std::vector<uint8_t> buffer;
+    write_png(path, frame, buffer, true);
 }
 
 PngSequenceWriter::PngSequenceWriter(std::string directory, bool remove_old_frames)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pc/vga.h"
@@ -16,6 +17,13 @@ void write_indexed_png(const std::string& path, const pc::Frame& frame);
 // The same, the file put together in `buffer` (whose capacity the next call
 // reuses) and written in one call.
 void write_indexed_png(const std::string& path, const pc::Frame& frame, std::vector<uint8_t>& buffer);
+// The same with the pixels' shape in a pHYs chunk, so that viewers show the
+// frame at 4:3, as the monitor did (a screenshot; --png keeps the plain file).
+void write_screenshot_png(const std::string& path, const pc::Frame& frame);
+// The pHYs chunk's pixels per unit across and down for a width x height
+// picture shown at 4:3 (in lowest terms; 320 x 400 gives 3 and 5: a pixel
+// 5/3 as wide as tall).
+std::pair<uint32_t, uint32_t> pixels_per_unit_at_4_3(uint32_t width, uint32_t height);
 
 class PngSequenceWriter {
 public:
