@@ -93,9 +93,9 @@ std::string open_window(Sdl& sdl, const Options& options);
 
 class WindowPresenter : public SdlSoundPresenter {
 public:
-    WindowPresenter(Sdl& sdl, const Options& options, std::string no_window)
+    WindowPresenter(Sdl& sdl, const Options& options, std::string no_window, std::string sound_note)
         : SdlSoundPresenter(sdl.sound), sdl_(sdl), options_(options), no_window_(std::move(no_window)),
-          volume_(options.volume) {
+          sound_note_(std::move(sound_note)), volume_(options.volume) {
         apply_level();
     }
 
@@ -147,6 +147,8 @@ private:
     void open() {
         const std::string why = no_window_.empty() ? open_window(sdl_, options_) : no_window_;
         if (!why.empty()) throw RunRefused(no_display_message(why));
+        // Said only now: a run that gets no window says only that.
+        if (!sound_note_.empty()) report_error(sound_note_);
         SDL_ShowWindow(sdl_.window);
     }
 
@@ -328,6 +330,7 @@ private:
     Sdl& sdl_;
     const Options& options_;
     const std::string no_window_;  // why no window can be made, known before the run
+    const std::string sound_note_;  // why the intro runs silent, if it does
     FramePacer pacer_;
     KeyQueue* keys_ = nullptr;          // this frame's, while read_keys runs
     const pc::Frame* current_ = nullptr;  // the newest frame scanned out
@@ -408,11 +411,12 @@ int run_window(const Options& options) {
     // Whether the machine has a sound card is settled before it starts, so
     // the sound is opened now; the window only at the first frame.
     std::string no_window = display_named();
+    std::string sound_note;
     if (options.sound && no_window.empty()) {
         const std::string no_sound = sdl.sound.open();
-        if (!no_sound.empty()) report_error(silent_run_note(no_sound));
+        if (!no_sound.empty()) sound_note = silent_run_note(no_sound);
     }
-    WindowPresenter presenter(sdl, options, std::move(no_window));
+    WindowPresenter presenter(sdl, options, std::move(no_window), std::move(sound_note));
     int code = run_session(options, presenter, file_outputs).exit_code;
     if (presenter.lost() && code == 0) code = kHostFailureExit;
     return code;
