@@ -198,6 +198,25 @@ TEST(WavStream, IntoAPipeCarriesTheSamplesOfTheFile) {
     EXPECT_EQ(read_file(dir / "err"), "Intro skipped\n\r");
 }
 
+// Redirected to a file, the stream ends with the file's true sizes; appended
+// to one, it keeps the stream's (a write at its start would land at its end).
+TEST(WavStream, IntoAFileGetsTheTrueSizesWhereItCan) {
+    TempDir dir;
+    ASSERT_EQ(run_retrace({"--frames", "100", "--wav", dir / "file.wav"}).exit_code, 0);
+    const std::string file = read_file(dir / "file.wav");
+    const ChildResult r = run_retrace({"--frames", "100", "--wav", "-"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, file);
+    int status = -1;
+    piped_output("echo x > '" + (dir / "appended") + "'; '" + retrace_binary() + "' --frames 100 --wav - >>'" +
+                     (dir / "appended") + "' 2>/dev/null",
+                 status);
+    const std::string appended = read_file(dir / "appended");
+    ASSERT_EQ(appended.size(), 2 + file.size());
+    EXPECT_EQ(le32(appended, 2 + 40), 0xFFFFFFFFu);
+    EXPECT_TRUE(appended.compare(2 + 44, std::string::npos, file, 44) == 0);
+}
+
 // A reader that goes away ends even an endless run, with one line and code 1.
 TEST(WavStream, EndsWhenTheReaderCloses) {
     TempDir dir;

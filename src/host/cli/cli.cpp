@@ -327,8 +327,10 @@ Headless (chosen by any of these options; no display needed):
                           stereo; a WAV file ends at 4 GiB, about 6 hours);
                           --wav - streams it to standard output, for a pipe
                           (retrace --frames 7000 --wav - | aplay): its header
-                          gives both sizes as FFFFFFFFh, length unknown, and
-                          the program's own text goes to stderr instead
+                          gives both sizes as FFFFFFFFh, length unknown (a
+                          file it was redirected to gets the true ones at
+                          the end), and the program's own text goes to
+                          stderr instead
   --record FILE           write a video with sound through ffmpeg (70.086
                           fps, 1600x1200, nearest-neighbour, BT.709 colours):
                           FILE.mp4 (H.264, AAC), FILE.mkv (H.264, FLAC) or

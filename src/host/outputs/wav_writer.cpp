@@ -1,6 +1,7 @@
 // 16-bit PCM WAV files whose header keeps up with the data.
 #include "host/outputs/wav_writer.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +58,11 @@ WavWriter::WavWriter(const std::string& path, uint32_t sample_rate, uint16_t cha
     uint8_t h[kWavHeaderBytes];
     wav_header(h, sample_rate_, channels_, streaming_ ? kWavStreamSize : 0);
     if (streaming_) {
+        // With O_APPEND a write at offset 0 would land at the end instead.
+        struct stat st;
+        const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+        stream_rewindable_ = ::fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode) && flags >= 0 &&
+                             !(flags & O_APPEND) && ::lseek(STDOUT_FILENO, 0, SEEK_CUR) == 0;
         if (!write_all(STDOUT_FILENO, h, sizeof h)) fail(std::strerror(errno));
         return;
     }
@@ -137,6 +143,13 @@ void WavWriter::write(const int16_t* samples, size_t frames) {
 void WavWriter::close() {
     if (streaming_) {
         stream_open_ = false;  // standard output stays open for the exit's flush
+        const uint64_t data = frames_ * channels_ * 2;
+        if (stream_rewindable_ && data <= kWavMaxDataBytes) {
+            uint8_t h[kWavHeaderBytes];
+            wav_header(h, sample_rate_, channels_, uint32_t(data));
+            if (::pwrite(STDOUT_FILENO, h, sizeof h, 0) != ssize_t(sizeof h))
+                throw std::runtime_error("cannot write " + name() + ": " + std::strerror(errno));
+        }
         return;
     }
     if (!file_) return;

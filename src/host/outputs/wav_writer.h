@@ -7,7 +7,9 @@
 // Or a stream to standard output (the path "-"), which cannot go back to its
 // header: both sizes then say FFFFFFFFh, the largest a RIFF size can be,
 // which readers of a pipe take as "read to the end" (the value other tools
-// stream with); nothing caps its length.
+// stream with); nothing caps its length. When standard output is a file the
+// stream began at the start of (`retrace --wav - > music.wav`), the header
+// gets the true sizes at close, as a file's does.
 #pragma once
 
 #include <cstdint>
@@ -58,6 +60,7 @@ private:
     std::unique_ptr<StagedFile> file_;  // none for a stream
     bool streaming_ = false;
     bool stream_open_ = false;
+    bool stream_rewindable_ = false;  // standard output is a file the stream began at the start of
     int rescue_slot_ = -1;
     uint32_t sample_rate_;
     uint16_t channels_;
