@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
                     nuked.best(), nuked.median(), runs, (unsigned long long)check & 0xFFFF);
         std::printf("retrace --frames %s --wav (process): best %.3f s, median %.3f s\n", frames.c_str(),
                     whole.best(), whole.median());
-        std::printf("ratio: %.3f (best), %.3f (median); goal 1.1 or less\n", whole.best() / nuked.best(),
+        std::printf("ratio: %.3f (best), %.3f (median); goal 0.6 or less\n", whole.best() / nuked.best(),
                     whole.median() / nuked.median());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "sound_bench: %s\n", e.what());

@@ -1,6 +1,6 @@
 # A run with sound against the OPL emulator alone: `ninja sound_bench_run`
 # (retrace --frames 10000 --wav, whole process, beside CNemuopl replaying the
-# run's DRO; the goal is a ratio of 1.1 or less).
+# run's DRO; the goal is a ratio of 0.6 or less).
 if(RETRACE_BENCHMARKS)
   add_executable(sound_bench ${CMAKE_SOURCE_DIR}/bench/sound_bench.cpp)
   target_compile_options(sound_bench PRIVATE ${RETRACE_WARNINGS})

@@ -21,7 +21,12 @@ if(RETRACE_TESTS)
       target_compile_options(${layer}_tests PRIVATE ${RETRACE_WARNINGS})
       target_compile_definitions(${layer}_tests PRIVATE
         RETRACE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" RETRACE_BINARY_DIR="${CMAKE_BINARY_DIR}")
-      target_link_libraries(${layer}_tests PRIVATE ${RETRACE_TESTS_LINK_${layer}} GTest::gtest GTest::gtest_main)
+      # AdPlug's library: the music tests' oracle, the chip tests' stock emulator.
+      target_link_libraries(${layer}_tests PRIVATE ${RETRACE_TESTS_LINK_${layer}} PkgConfig::ADPLUG
+        GTest::gtest GTest::gtest_main)
+      if(RETRACE_SYSTEM_OPL)
+        target_compile_definitions(${layer}_tests PRIVATE RETRACE_SYSTEM_OPL=1)
+      endif()
       gtest_discover_tests(${layer}_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS ${layer})
     endif()
   endforeach()

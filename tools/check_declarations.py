@@ -19,6 +19,7 @@ import collections
 import concurrent.futures
 import json
 import os
+import re
 import shlex
 import subprocess
 import sys
@@ -98,6 +99,13 @@ def alignment(cursor):
     return words[0].strip("_") + argument
 
 
+def c_and_cxx_alike(spelling):
+    """A type as C and C++ both spell it: C names a struct, union or enum
+    with its keyword and an empty parameter list with void."""
+    spelling = re.sub(r"\b(struct|union|enum) ", "", spelling)
+    return spelling.replace("(void)", "()")
+
+
 def declarations(unit):
     """{linker name: (type, alignment, defined, where)} of one unit, for the
     names with linkage declared in our files."""
@@ -119,7 +127,7 @@ def declarations(unit):
                 name = c.mangled_name
                 before = seen.get(name)
                 align = alignment(c)
-                seen[name] = (c.type.get_canonical().spelling,
+                seen[name] = (c_and_cxx_alike(c.type.get_canonical().spelling),
                               align if align is not None else (before[1] if before else None),
                               c.is_definition() or (before[2] if before else False),
                               "%s:%d" % (os.path.relpath(c.location.file.name, TOP), c.location.line))

@@ -2,9 +2,8 @@
 // the OPL emulator's output as the clock passes.
 #include "adlib.h"
 
-#include <adplug/nemuopl.h>
-
 #include <algorithm>
+#include <thread>
 
 #include "ports.h"
 
@@ -25,15 +24,15 @@ constexpr uint8_t kStatusTimer2 = 0x20;
 // The low status bits of a YM3812 read 110b (an OPL3 reads 000b there).
 constexpr uint8_t kStatusChipBits = 0x06;
 
-std::unique_ptr<Copl> make_chip() {
-    auto chip = std::make_unique<CNemuopl>(int(kOplSampleHz));
-    chip->init();
-    return chip;
+// A chip on a thread of its own (a capture) may spread its channels over up
+// to three threads, as far as the machine has cores for them.
+unsigned chip_threads(bool opl_thread) {
+    return opl_thread ? std::clamp(std::thread::hardware_concurrency(), 1u, 3u) : 1u;
 }
 }  // namespace
 
 Adlib::Adlib(bool heard, bool opl_thread)
-    : opl_(heard ? std::make_unique<OplThread>(make_chip(), opl_thread) : nullptr) {
+    : opl_(heard ? std::make_unique<OplThread>(make_opl_chip(chip_threads(opl_thread)), opl_thread) : nullptr) {
     line_out_ = [this](int16_t* samples, size_t frames) {
         output_stage_.apply(samples, frames);
         if (on_output) on_output(samples, frames);

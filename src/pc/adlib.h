@@ -14,9 +14,10 @@
 //        bit 6 masks timer 1, bit 5 masks timer 2, bit 0 starts/stops
 //        timer 1, bit 1 starts/stops timer 2 (a start bit written to a
 //        running timer leaves its count alone)
-// Every other write goes to the OPL emulator (AdPlug's Nuked OPL3 in OPL2
-// use), whose output is 49,716 Hz stereo; it runs on a thread of its own
-// (opl_thread.h), so the sound arrives a little after the clock has passed it.
+// Every other write goes to the OPL emulator (opl_chip.h: AdPlug's Nuked OPL3
+// with only its OPL2 computed), whose output is 49,716 Hz stereo; it runs on a
+// thread of its own (opl_thread.h), so the sound arrives a little after the
+// clock has passed it.
 #pragma once
 
 #include <cstdint>

@@ -2,8 +2,6 @@
 // in the order the card made them.
 #include "opl_thread.h"
 
-#include <adplug/opl.h>
-
 #include <algorithm>
 #include <system_error>
 
@@ -17,7 +15,7 @@ constexpr bool kThreadsExist = true;
 #endif
 }  // namespace
 
-OplThread::OplThread(std::unique_ptr<Copl> chip, bool threaded) : chip_(std::move(chip)) {
+OplThread::OplThread(std::unique_ptr<OplChip> chip, bool threaded) : chip_(std::move(chip)) {
     if (!threaded || !kThreadsExist) return;
     try {
         worker_ = std::thread([this] { work(); });
@@ -73,20 +71,9 @@ void OplThread::publish() {
 }
 
 void OplThread::make(Block& block) {
-    block.sound.resize(2 * size_t(block.end - block.first));
-    int16_t* out = block.sound.data();
-    auto run = [&](uint64_t until) {
-        if (until <= made_) return;
-        const size_t n = size_t(until - made_);
-        chip_->update(out, int(n));
-        out += 2 * n;
-        made_ = until;
-    };
-    for (const Write& w : block.writes) {
-        run(w.sample);
-        chip_->write(w.reg, w.value);
-    }
-    run(block.end);
+    const size_t frames = size_t(block.end - block.first);
+    block.sound.resize(2 * frames);
+    chip_->make(block.writes.data(), block.writes.size(), block.first, frames, block.sound.data());
 }
 
 void OplThread::hand_over(const Sink& sink, uint64_t wait_above, uint64_t wait_until) {

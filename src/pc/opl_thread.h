@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-class Copl;
+#include "opl_chip.h"
 
 namespace pc {
 
@@ -40,9 +40,9 @@ public:
     static constexpr uint64_t kBlockSamples = 512;
     static constexpr uint64_t kMaxBlocksInFlight = 32;
 
-    // Runs `chip` (already initialised) on a thread of its own, or in place
-    // when `threaded` is false.
-    OplThread(std::unique_ptr<Copl> chip, bool threaded = true);
+    // Runs `chip` on a thread of its own, or in place when `threaded` is
+    // false.
+    OplThread(std::unique_ptr<OplChip> chip, bool threaded = true);
     ~OplThread();
     OplThread(const OplThread&) = delete;
     OplThread& operator=(const OplThread&) = delete;
@@ -60,11 +60,7 @@ public:
     uint64_t due() const { return due_; }
 
 private:
-    struct Write {
-        uint64_t sample;
-        uint8_t reg;
-        uint8_t value;
-    };
+    using Write = OplChip::Write;
     // The writes and samples of one stretch of time, and the sound it made.
     struct Block {
         uint64_t first = 0;  // the first sample of the block
@@ -80,8 +76,7 @@ private:
     void hand_over(const Sink& sink, uint64_t wait_above, uint64_t wait_until);
     void work();
 
-    std::unique_ptr<Copl> chip_;  // touched only by make()
-    uint64_t made_ = 0;           // samples the chip has made (make() only)
+    std::unique_ptr<OplChip> chip_;  // touched only by make()
 
     // The card's side.
     Block open_;         // the block being filled

@@ -1,5 +1,6 @@
-// The OPL emulator on its own thread: the same samples as the chip run in
-// place, in order, never further behind than it promises, and it stops cleanly.
+// The OPL emulator on its own thread: the same samples as stock Nuked OPL3
+// (AdPlug's library) run in place, in order, never further behind than it
+// promises, and it stops cleanly.
 #include "pc/opl_thread.h"
 
 #include <adplug/nemuopl.h>
@@ -12,11 +13,7 @@ namespace {
 
 constexpr int kRate = 49'716;
 
-std::unique_ptr<Copl> new_chip() {
-    auto chip = std::make_unique<CNemuopl>(kRate);
-    chip->init();
-    return chip;
-}
+std::unique_ptr<pc::OplChip> new_chip(unsigned threads = 1) { return pc::make_opl_chip(threads); }
 
 // One step of a script: samples 0 .. due - 1 due, then these writes.
 struct Step {
@@ -39,9 +36,10 @@ const std::vector<Step> kScript = {
     {30'000, {}},
 };
 
-// The chip driven directly, sample by sample position.
+// Stock Nuked driven directly, sample by sample position.
 std::vector<int16_t> in_place(const std::vector<Step>& script) {
-    std::unique_ptr<Copl> chip = new_chip();
+    auto chip = std::make_unique<CNemuopl>(kRate);
+    chip->init();
     std::vector<int16_t> out;
     uint64_t made = 0;
     for (const Step& s : script) {
@@ -68,8 +66,9 @@ struct Delivered {
     uint64_t frames() const { return samples.size() / 2; }
 };
 
-std::vector<int16_t> through_thread(const std::vector<Step>& script, bool threaded, bool drain_midway) {
-    pc::OplThread opl(new_chip(), threaded);
+std::vector<int16_t> through_thread(const std::vector<Step>& script, bool threaded, bool drain_midway,
+                                    unsigned chip_threads) {
+    pc::OplThread opl(new_chip(chip_threads), threaded);
     Delivered got;
     const pc::OplThread::Sink sink = got.sink();
     for (size_t i = 0; i < script.size(); ++i) {
@@ -95,11 +94,15 @@ TEST(OplThread, MakesTheSamplesTheChipMakesInPlace) {
         const char* name;
         bool threaded;
         bool drain_midway;
+        unsigned chip_threads;
     };
-    for (const Case& c : {Case{"threaded", true, false}, Case{"in place", false, false},
-                          Case{"threaded, drained midway", true, true}, Case{"in place, drained midway", false, true}}) {
+    for (const Case& c : {Case{"threaded", true, false, 1}, Case{"in place", false, false, 1},
+                          Case{"threaded, drained midway", true, true, 1},
+                          Case{"in place, drained midway", false, true, 1},
+                          Case{"threaded, the channels over three threads", true, false, 3},
+                          Case{"threaded, the channels over two threads, drained midway", true, true, 2}}) {
         SCOPED_TRACE(c.name);
-        const std::vector<int16_t> got = through_thread(kScript, c.threaded, c.drain_midway);
+        const std::vector<int16_t> got = through_thread(kScript, c.threaded, c.drain_midway, c.chip_threads);
         ASSERT_EQ(got.size(), expected.size());
         EXPECT_TRUE(got == expected);
     }

@@ -32,7 +32,13 @@ cmp "$deb" "$work/again/$(basename "$deb")" || fail "two package builds of one b
 [ "$(dpkg-deb -f "$deb" Package)" = retrace ] || fail "the package is not called retrace"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version-$revision" ] || fail "package version $(dpkg-deb -f "$deb" Version), not $version-$revision"
 [ "$(dpkg-deb -f "$deb" Maintainer)" = "$maintainer" ] || fail "the Maintainer is $(dpkg-deb -f "$deb" Maintainer), not $maintainer"
-dpkg-deb -f "$deb" Depends | grep -q libadplug || fail "the package does not depend on AdPlug's library"
+# The card's chip comes from AdPlug's library only in a build with RETRACE_SYSTEM_OPL;
+# otherwise it is compiled in from AdPlug's source and nothing needs the library.
+if grep -q '^RETRACE_SYSTEM_OPL:BOOL=ON$' "$build/CMakeCache.txt"; then
+    dpkg-deb -f "$deb" Depends | grep -q libadplug || fail "the package does not depend on AdPlug's library"
+elif dpkg-deb -f "$deb" Depends | grep -q libadplug; then
+    fail "the package depends on AdPlug's library, which its program does not link"
+fi
 if command -v lintian > /dev/null; then
     lintian --fail-on error,warning -I --pedantic "$deb" > "$work/lintian.log" 2>&1 ||
         { cat "$work/lintian.log"; fail "lintian finds errors or warnings"; }
