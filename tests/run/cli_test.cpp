@@ -110,7 +110,15 @@ INSTANTIATE_TEST_SUITE_P(
                     std::vector<std::string>{std::string(126, 'x')},
                     std::vector<std::string>{"--terminal", "--frames", "5"}, std::vector<std::string>{"--volume=101"},
                     std::vector<std::string>{"--volume=-1"}, std::vector<std::string>{"--volume="},
-                    std::vector<std::string>{"--vsync=1"}, std::vector<std::string>{"--scale=Sharp"}));
+                    std::vector<std::string>{"--vsync=1"}, std::vector<std::string>{"--scale=Sharp"},
+                    // A size ffmpeg's 4:2:0 encoders cannot take, or none at all.
+                    std::vector<std::string>{"--record=a.mp4", "--record-size=641x480"},
+                    std::vector<std::string>{"--record=a.mp4", "--record-size=0x0"},
+                    std::vector<std::string>{"--record=a.mp4", "--record-size=640"},
+                    std::vector<std::string>{"--record=a.mp4", "--record-size=8194x480"},
+                    std::vector<std::string>{"--record=a.mp4", "--record-size=640x480x2"},
+                    std::vector<std::string>{"--record=a.mp4", "--record-size=+640x480"},
+                    std::vector<std::string>{"--record=a.mp4", "--record-size="}));
 
 // Refused with a line that names what is wrong: an output given twice would
 // lose one of them, "-" is standard output only where a stream can go, and
@@ -149,7 +157,9 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{{"--vsync", "--headless"}, {"--vsync", "--headless"}},
                     RefusedCase{{"--volume=50", "--wav", "-"}, {"--volume", "--wav"}},
                     RefusedCase{{"--terminal", "--scale", "integer"}, {"--scale", "--terminal"}},
-                    RefusedCase{{"--terminal", "--volume=5"}, {"--volume", "--terminal"}}));
+                    RefusedCase{{"--terminal", "--volume=5"}, {"--volume", "--terminal"}},
+                    RefusedCase{{"--frames=5", "--record-size=640x480"}, {"--record-size", "--record"}},
+                    RefusedCase{{"--record=a.mp4", "--record-size=640x481"}, {"--record-size", "even", "640x481"}}));
 
 // Any other option given again: the last one counts.
 struct LastWinsCase {
@@ -173,6 +183,10 @@ INSTANTIATE_TEST_SUITE_P(
                     LastWinsCase{{"--volume=80", "--volume=20"}, [](const host::Options& o) { return o.volume == 20; }},
                     LastWinsCase{{"--tail=/a", "--tail", "/ni"},
                                  [](const host::Options& o) { return o.command_tail == "/ni"; }},
+                    LastWinsCase{{"--record=a.mp4", "--record-size=8192x2", "--record-size", "640x480"},
+                                 [](const host::Options& o) { return o.record_size == host::RecordSize{640, 480}; }},
+                    LastWinsCase{{"--record=a.mp4"},
+                                 [](const host::Options& o) { return o.record_size == host::RecordSize{1600, 1200}; }},
                     LastWinsCase{{"--no-sound", "--no-sound", "--fullscreen", "--fullscreen"},
                                  [](const host::Options& o) { return !o.sound && o.fullscreen; }}));
 
@@ -198,7 +212,7 @@ TEST(CommandLine, VersionGivesCopyrightAndLicence) {
 
 TEST(CommandLine, HelpNamesEveryOption) {
     const std::string help = host::usage_text();
-    for (const char* option : {"--frames", "--png", "--wav", "--record", "--no-sound", "--scale=sharp|nearest|smooth|integer",
+    for (const char* option : {"--frames", "--png", "--wav", "--record", "--record-size", "--no-sound", "--scale=sharp|nearest|smooth|integer",
                                "--vsync", "--volume=N",
                                "--fullscreen", "--tail=RAW", "--headless", "--terminal", "--dro", "--help", "--version", "--"})
         EXPECT_NE(help.find(option), std::string::npos) << option;

@@ -27,10 +27,11 @@ namespace {
 // Stand-ins for ffmpeg, put first on PATH.
 const char* kFailingEncoder = "echo 'fake encoder: no such codec' >&2; exit 1";
 const char* kHungEncoder = "echo $$ > \"$FAKE_ENCODER_PID\"; exec sleep 600";
-// The real ffmpeg encodes; the muxer that would write the file dies mid-way.
-const char* kMuxerKilled =
-    "case \"$*\" in *' nut '*) exec \"$REAL_FFMPEG\" \"$@\";; esac\n"
-    "echo 'fake muxer: killed before the moov atom' >&2; kill -9 $$";
+// An encoder that takes every frame and all the sound (descriptor 3) and
+// dies before it has written the file.
+const char* kKilledAtTheEnd =
+    "cat <&3 > /dev/null & cat > /dev/null; wait\n"
+    "echo 'fake encoder: killed before the moov atom' >&2; kill -9 $$";
 
 struct Fault {
     const char* name = "";
@@ -282,9 +283,9 @@ INSTANTIATE_TEST_SUITE_P(
               .left = std::vector<std::string>{"a.wav"},
               .log_kept = true,
               .check = wav_matches},
-        Fault{.name = "MuxerKilled",
+        Fault{.name = "EncoderKilledAtTheEnd",
               .args = {"--frames", "30", "--record", "OUT/v.mp4", "--wav", "OUT/a.wav"},
-              .encoder = kMuxerKilled,
+              .encoder = kKilledAtTheEnd,
               .says = "(killed by signal 9); its messages are in",
               .left = std::vector<std::string>{"a.wav"},
               .log_kept = true,
@@ -292,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{.name = "EncoderHangs",
               .args = {"--frames", "300", "--record", "OUT/v.mp4", "--wav", "OUT/a.wav"},
               .encoder = kHungEncoder,
-              .says = "took no frame for 0.5 s",
+              .says = "took nothing for 0.5 s",
               .left = std::vector<std::string>{"a.wav"},
               .check = wav_matches,
               .env = {{"RETRACE_ENCODER_TIMEOUT", "0.5"}}},

@@ -58,6 +58,16 @@ TEST_F(Record, HoldsEveryFrameAtTheVgaRateWithTheSound) {
     EXPECT_TRUE(dir.files("tmp").empty()) << "temporary files left behind";
 }
 
+TEST_F(Record, RecordSizeGivesTheVideosSizeAndKeepsTheRest) {
+    TempDir dir;
+    const ChildResult r = run_retrace({"--frames", "40", "--record", dir / "small.mp4", "--record-size", "320x240"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string mp4 = dir / "small.mp4";
+    EXPECT_EQ(probe(mp4, "v:0", "width,height"), "320\n240");
+    EXPECT_EQ(probe(mp4, "v:0", "nb_read_frames"), "41");
+    EXPECT_NEAR(std::stod(probe(mp4, "a:0", "duration")), std::stod(probe(mp4, "v:0", "duration")), 0.05);
+}
+
 TEST_F(Record, CtrlCLeavesAValidFile) {
     TempDir dir;
     Child c({"--record", dir / "out.mp4", "--png", dir / "f"});

@@ -143,6 +143,14 @@ struct Parser {
                             "container, and an MP4 is finished by going back to its start");
             return true;
         }
+        if (name == "--record-size") {
+            if (!value_of(word, name, value)) return false;
+            if (!parse_record_size(value, options.record_size))
+                return fail("--record-size needs WIDTHxHEIGHT, both even, from 2 to " + std::to_string(kMaxRecordSide) +
+                            " (e.g. 640x480), not '" + value + "'");
+            options.record_size_given = true;
+            return true;
+        }
         if (name == "--dro") {
             if (!output_value(word, name, options.dro_path, "register capture")) return false;
             if (is_standard_output(options.dro_path))
@@ -212,6 +220,8 @@ struct Parser {
             return fail("--overwrite is about the frames of --png DIR, and no --png was given");
         if (!options.dro_path.empty() && !options.sound)
             return fail("--dro captures the sound card, and --no-sound takes it away: nothing would be captured");
+        if (options.record_size_given && options.record_path.empty())
+            return fail("--record-size is the size of --record's video, and no --record was given");
         if (terminal_asked && !headless_by.empty())
             return fail("--terminal cannot be combined with --frames, --png, --wav, --record or --headless");
         if (!options.write_exe.empty() && (terminal_asked || !headless_by.empty() || !window_option.empty() ||
@@ -335,6 +345,8 @@ Headless (chosen by any of these options; no display needed):
                           fps, 1600x1200, nearest-neighbour, BT.709 colours):
                           FILE.mp4 (H.264, AAC), FILE.mkv (H.264, FLAC) or
                           FILE.webm (VP9, Opus)
+  --record-size WxH       the video's size instead of 1600x1200 (each side
+                          even, 2 to 8192; 640x480 for a quick, small one)
   --headless              run headless even without any of the above
 
 Any front end:

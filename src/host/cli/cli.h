@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/outputs/record_format.h"
+
 namespace host {
 
 enum class FrontEnd { window, headless, terminal };
@@ -22,6 +24,8 @@ struct Options {
     std::string png_dir;
     std::string wav_path;  // kStandardOutput: streamed to stdout
     std::string record_path;
+    RecordSize record_size;  // of --record's picture
+    bool record_size_given = false;
     std::string dro_path;
     std::string assets_dir;  // --assets: a set of asset files in place of the built-in ones
     std::string write_exe;   // --write-exe: write RETRACE.EXE with the assets instead of running

@@ -115,8 +115,8 @@ std::string check_file(const std::string& option, const std::string& path, const
     return "";
 }
 
-// A recording keeps its frames and sound in TMPDIR until the end: a full or
-// read-only one would fail the run at its first frame.
+// A recording keeps ffmpeg's messages and progress in TMPDIR while it runs:
+// a full or read-only one would fail the run at its first frame.
 std::string check_record_temporaries() {
     const std::string root = record_temp_root();
     std::string folder = root + "/retrace-probe-XXXXXX";

@@ -42,20 +42,27 @@ bool put_on(int fd, int target) {
 }
 
 // In the child between fork and exec: only async-signal-safe calls.
-[[noreturn]] void exec_child(const char* ffmpeg, char* const* argv, int input_fd, int log_fd, pid_t parent) {
+[[noreturn]] void exec_child(const char* ffmpeg, char* const* argv, int input_fd, int log_fd, int second_fd,
+                             pid_t parent) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(127);  // retrace died before the line above
     ::setpgid(0, 0);
     // retrace keeps descriptors 0-2 open (host/standard_streams.h), so none
-    // of these is below 3 and no dup2 below overwrites another's source.
+    // of these is below 3 and no dup2 below overwrites another's source. The
+    // second input is first moved out of the way of descriptor 3.
+    const int second = second_fd >= 0 ? ::fcntl(second_fd, F_DUPFD_CLOEXEC, 10) : -1;
+    if (second_fd >= 0 && second < 0) ::_exit(127);
     const int in = input_fd >= 0 ? input_fd : ::open("/dev/null", O_RDONLY);
     const int out = ::open("/dev/null", O_WRONLY);
     if (in < 0 || out < 0 || !put_on(in, STDIN_FILENO) || !put_on(out, STDOUT_FILENO) ||
         !put_on(log_fd, STDERR_FILENO))
         ::_exit(127);
-    // The encoder gets its three standard descriptors and nothing else of ours.
-    if (::close_range(3, ~0U, 0) != 0)
-        for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+    if (second >= 0 && !put_on(second, FfmpegProcess::kSecondInputFd)) ::_exit(127);
+    // The encoder gets its three standard descriptors (and its second input)
+    // and nothing else of ours.
+    const int first_closed = second >= 0 ? FfmpegProcess::kSecondInputFd + 1 : 3;
+    if (::close_range(unsigned(first_closed), ~0U, 0) != 0)
+        for (int fd = first_closed; fd < 1024; ++fd) ::close(fd);
     // retrace ignores SIGPIPE and catches the stop signals; ffmpeg gets the defaults.
     for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) ::signal(sig, SIG_DFL);
     sigset_t none;
@@ -101,8 +108,32 @@ std::string find_ffmpeg() {
 
 std::string ffmpeg_file(const std::string& path) { return "file:" + path; }
 
+void Backlog::add(std::vector<uint8_t> bytes) {
+    waiting_ += bytes.size();
+    if (!bytes.empty()) chunks_.push_back(std::move(bytes));
+}
+
+bool Backlog::send_what_fits() {
+    bool took = false;
+    while (!chunks_.empty()) {
+        const std::vector<uint8_t>& chunk = chunks_.front();
+        const ssize_t n = ::write(fd, chunk.data() + front_sent_, chunk.size() - front_sent_);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) break;
+        if (n <= 0) throw std::runtime_error(std::string("it stopped reading (") + std::strerror(errno) + ")");
+        took = true;
+        front_sent_ += size_t(n);
+        waiting_ -= size_t(n);
+        if (front_sent_ == chunk.size()) {
+            chunks_.pop_front();
+            front_sent_ = 0;
+        }
+    }
+    return took;
+}
+
 FfmpegProcess::FfmpegProcess(const std::string& ffmpeg, const std::vector<std::string>& args, int input_fd,
-                             const std::string& log_path, const std::string& progress_path)
+                             const std::string& log_path, const std::string& progress_path, int second_input_fd)
     : progress_path_(progress_path) {
     std::vector<std::string> all = {ffmpeg, "-hide_banner", "-nostdin", "-loglevel", "warning", "-progress",
                                     ffmpeg_file(progress_path), "-stats_period", "0.5"};
@@ -114,7 +145,7 @@ FfmpegProcess::FfmpegProcess(const std::string& ffmpeg, const std::vector<std::s
     if (log_fd < 0) throw std::runtime_error("cannot write " + log_path + ": " + std::strerror(errno));
     const pid_t parent = ::getpid();
     pid_ = ::fork();
-    if (pid_ == 0) exec_child(ffmpeg.c_str(), argv.data(), input_fd, log_fd, parent);
+    if (pid_ == 0) exec_child(ffmpeg.c_str(), argv.data(), input_fd, log_fd, second_input_fd, parent);
     const int fork_errno = errno;
     ::close(log_fd);
     if (pid_ < 0) throw std::runtime_error("cannot start " + ffmpeg + ": " + std::strerror(fork_errno));
@@ -143,27 +174,19 @@ bool FfmpegProcess::progressed() {
     return true;
 }
 
-void FfmpegProcess::feed(int fd, const uint8_t* data, size_t size) {
-    size_t done = 0;
+void FfmpegProcess::pump(const std::vector<Backlog*>& inputs, const std::function<bool()>& enough) {
     auto quiet_since = steady::now();
-    while (done < size) {
-        pollfd p{fd, POLLOUT, 0};
-        const int ready = ::poll(&p, 1, kPollMs);
+    while (!enough()) {
+        std::vector<pollfd> p;
+        for (Backlog* in : inputs) p.push_back({in->empty() ? -1 : in->fd, POLLOUT, 0});
+        const int ready = ::poll(p.data(), p.size(), kPollMs);
         if (ready < 0 && errno != EINTR) throw std::runtime_error(std::string("poll: ") + std::strerror(errno));
-        if (ready > 0) {
-            const ssize_t n = ::write(fd, data + done, size - done);
-            if (n < 0 && errno != EINTR && errno != EAGAIN)
-                throw std::runtime_error(std::string("it stopped taking frames (") + std::strerror(errno) + ")");
-            if (n > 0) {
-                done += size_t(n);
-                quiet_since = steady::now();
-                continue;
-            }
-        }
+        for (size_t i = 0; ready > 0 && i < inputs.size(); ++i)
+            if (p[i].revents && inputs[i]->send_what_fits()) quiet_since = steady::now();
         if (progressed()) quiet_since = steady::now();
         if (steady::now() - quiet_since > silence_) {
             kill_now();
-            throw std::runtime_error("it took no frame for " + seconds_text(silence_) + " and was stopped");
+            throw std::runtime_error("it took nothing for " + seconds_text(silence_) + " and was stopped");
         }
     }
 }

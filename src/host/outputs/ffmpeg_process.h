@@ -14,6 +14,8 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,20 +37,43 @@ std::string find_ffmpeg();
 // would name a protocol: "pipe:1", "tcp:x.mp4"; a leading dash an option).
 std::string ffmpeg_file(const std::string& path);
 
+// Bytes on their way into one of the process's pipes (whose write end does
+// not block), sent as it takes them.
+class Backlog {
+public:
+    int fd = -1;
+    void add(std::vector<uint8_t> bytes);
+    size_t waiting() const { return waiting_; }
+    bool empty() const { return waiting_ == 0; }
+    // Writes what the pipe takes now, without waiting; true when it took
+    // something. Throws when the process no longer reads it.
+    bool send_what_fits();
+
+private:
+    std::deque<std::vector<uint8_t>> chunks_;
+    size_t front_sent_ = 0;  // of chunks_.front()
+    size_t waiting_ = 0;
+};
+
 class FfmpegProcess {
 public:
+    // The descriptor a second input has in the process ("pipe:3").
+    static constexpr int kSecondInputFd = 3;
+
     // Starts `ffmpeg args...` with standard input from `input_fd` (or
-    // /dev/null when -1) and standard error appended to `log_path`; progress
+    // /dev/null when -1), `second_input_fd` (when not -1) as its descriptor
+    // kSecondInputFd, and standard error appended to `log_path`; progress
     // goes to `progress_path`. Throws std::runtime_error when it cannot.
     FfmpegProcess(const std::string& ffmpeg, const std::vector<std::string>& args, int input_fd,
-                  const std::string& log_path, const std::string& progress_path);
+                  const std::string& log_path, const std::string& progress_path, int second_input_fd = -1);
     ~FfmpegProcess();  // kills it if it still runs
     FfmpegProcess(const FfmpegProcess&) = delete;
     FfmpegProcess& operator=(const FfmpegProcess&) = delete;
 
-    // Writes all of `data` to `fd` (the process's input); throws when the
-    // process stops taking it or hangs.
-    void feed(int fd, const uint8_t* data, size_t size);
+    // Sends what `inputs` (the process's pipes) have waiting, each as its
+    // pipe takes it (the process may need one to go on reading another),
+    // until `enough()`; throws when the process stops taking them or hangs.
+    void pump(const std::vector<Backlog*>& inputs, const std::function<bool()>& enough);
     // Waits for the end; "" when it succeeded, otherwise why not ("exit
     // status 1", "no progress for 10 s; it was stopped").
     std::string wait();

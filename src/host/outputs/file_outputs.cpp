@@ -48,8 +48,8 @@ private:
 
 class VideoOutput : public Output {
 public:
-    VideoOutput(const std::string& path, bool with_sound)
-        : path_(path), with_sound_(with_sound), recorder_(path, with_sound) {}
+    VideoOutput(const std::string& path, bool with_sound, RecordSize size)
+        : path_(path), with_sound_(with_sound), recorder_(path, with_sound, size) {}
     void frame(const pc::Frame& frame, uint64_t) override { recorder_.video(frame); }
     void audio(const int16_t* samples, size_t frames) override { recorder_.audio(samples, frames); }
     bool takes_audio() const override { return with_sound_; }
@@ -71,7 +71,7 @@ Outputs file_outputs(const Options& o) {
     Outputs outputs;
     if (!o.png_dir.empty()) outputs.push_back(std::make_unique<PngOutput>(o.png_dir, o.overwrite));
     if (!o.wav_path.empty()) outputs.push_back(std::make_unique<WavOutput>(o.wav_path));
-    if (!o.record_path.empty()) outputs.push_back(std::make_unique<VideoOutput>(o.record_path, o.sound));
+    if (!o.record_path.empty()) outputs.push_back(std::make_unique<VideoOutput>(o.record_path, o.sound, o.record_size));
     if (!o.dro_path.empty()) outputs.push_back(std::make_unique<OplCapture>(o.dro_path));
     return outputs;
 }

@@ -5,14 +5,10 @@
 #include <numeric>
 
 #include "pc/clock.h"
-#include "pc/vga.h"
 
 namespace host {
 
 namespace {
-
-constexpr int kRecordWidth = pc::Frame::kWidth * 5;
-constexpr int kRecordHeight = pc::Frame::kHeight * 3;
 
 // 25,175,000 / 359,200 Hz in lowest terms: a track timescale of the
 // numerator gives every frame the same whole number of ticks.
@@ -50,8 +46,25 @@ const RecordFormat* record_format(const std::string& path) {
 
 std::string record_extensions() { return ".mp4, .mkv or .webm"; }
 
-std::vector<std::string> record_picture_filter() {
-    return {"-vf", "scale=" + std::to_string(kRecordWidth) + ":" + std::to_string(kRecordHeight) +
+bool parse_record_size(const std::string& text, RecordSize& size) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    auto side = [](const std::string& digits, int& out) {
+        if (digits.empty() || digits.size() > 5 || !std::all_of(digits.begin(), digits.end(), [](unsigned char c) {
+                return std::isdigit(c);
+            }))
+            return false;
+        out = std::stoi(digits);
+        return out >= 2 && out <= kMaxRecordSide && out % 2 == 0;
+    };
+    RecordSize parsed;
+    if (!side(text.substr(0, x), parsed.width) || !side(text.substr(x + 1), parsed.height)) return false;
+    size = parsed;
+    return true;
+}
+
+std::vector<std::string> record_picture_filter(RecordSize size) {
+    return {"-vf", "scale=" + std::to_string(size.width) + ":" + std::to_string(size.height) +
                        ":flags=neighbor:out_color_matrix=bt709:out_range=tv,format=yuv420p"};
 }
 
