@@ -8,6 +8,7 @@ if(RETRACE_TESTS)
   add_test(NAME assets.custom_build
     COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DWORK=${CMAKE_BINARY_DIR}/custom-build
             -DRETRACE=$<TARGET_FILE:retrace> -DCXX=${CMAKE_CXX_COMPILER} -DDOS=${RETRACE_DOS}
+            -DSYSTEM_OPL=${RETRACE_SYSTEM_OPL} -DADPLUG_SOURCE_DIR=${ADPLUG_SOURCE_DIR}
             -P ${CMAKE_SOURCE_DIR}/tests/maker/custom_build.cmake)
   set_tests_properties(assets.custom_build PROPERTIES LABELS assets TIMEOUT 600)
 endif()

@@ -1,6 +1,8 @@
 # A build of its own assets (-DRETRACE_ASSETS=the test set), run by ctest as
 #   cmake -DSOURCE_DIR=... -DWORK=... -DRETRACE=<this build's retrace>
-#         -DCXX=... -DDOS=ON|OFF -P custom_build.cmake
+#         -DCXX=... -DDOS=ON|OFF -DSYSTEM_OPL=ON|OFF -DADPLUG_SOURCE_DIR=...
+#         -P custom_build.cmake
+# (the card's chip as this build has it).
 # Its retrace plays what this build's `retrace --assets SET` plays, frame
 # for frame and sample for sample, and its RETRACE.EXE is the one
 # `retrace --assets SET --write-exe` writes, byte for byte.
@@ -17,7 +19,8 @@ function(run)
 endfunction()
 
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build} -G Ninja -DCMAKE_BUILD_TYPE=Release
-    -DCMAKE_CXX_COMPILER=${CXX} -DRETRACE_TESTS=OFF -DRETRACE_DOS=${DOS} -DRETRACE_ASSETS=${set})
+    -DCMAKE_CXX_COMPILER=${CXX} -DRETRACE_TESTS=OFF -DRETRACE_DOS=${DOS} -DRETRACE_ASSETS=${set}
+    -DRETRACE_SYSTEM_OPL=${SYSTEM_OPL} -DADPLUG_SOURCE_DIR=${ADPLUG_SOURCE_DIR})
 set(targets retrace)
 if(DOS)
   list(APPEND targets retrace_exe)
