@@ -53,7 +53,9 @@ std::string SdlSound::open() {
     // No allowed changes: SDL resamples from 49,716 Hz to the device itself.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (device_ == 0) return SDL_GetError();
-    SDL_PauseAudioDevice(device_, 0);
+    // Left paused until the lead-in is queued (queue()): a device started
+    // now would take its first buffers (a real-time one several at once)
+    // while the machine is still being built, and then run dry at the start.
     return "";
 }
 
@@ -67,6 +69,10 @@ void SdlSound::queue(const int16_t* samples, size_t frames) {
         ring_[at * kChannels + 1] = samples[i * kChannels + 1];
     }
     count_ += frames;
+    if (!playing_ && count_ >= kLeadInFrames) {
+        playing_ = true;
+        SDL_PauseAudioDevice(device_, 0);
+    }
 }
 
 void SdlSound::set_level(double level) {

@@ -1,8 +1,9 @@
 // The card's output through an SDL audio device.
 //
 // The card gives 16-bit stereo at its own 49,716 Hz; SDL converts to whatever
-// the device plays. The device takes its sound from a buffer of ours: it
-// starts (and starts again after running dry) only once 20 ms are waiting,
+// the device plays. The device takes its sound from a buffer of ours: it is
+// started only once the first 20 ms are waiting, starts again after running
+// dry only once 20 ms are waiting,
 // which absorbs the jitter of frame pacing, and with more than about 40 ms
 // waiting new sound is dropped, so the sound never trails the picture by
 // much more than 50 ms.
@@ -57,6 +58,7 @@ private:
     std::vector<int16_t> ring_;
     size_t first_ = 0, count_ = 0;
     bool starting_ = true;  // waiting for the lead-in
+    bool playing_ = false;  // the device unpaused (once the first lead-in was queued)
     double level_ = 1.0;
     bool held_ = false;
     double gain_ = 0.0;           // where the ramp towards level_ stands
