@@ -437,11 +437,12 @@ class FirstGesture(unittest.TestCase):
                 self.assertEqual((s["state"], s["sound"], s["clock"]), ("running", "running", "sound"))
                 self.assertAlmostEqual(rate / FRAME_HZ, 1.0, delta=0.1)
 
-    def test_sound_held_back_paces_by_time_and_says_so(self):
-        # A browser that keeps the sound suspended whatever the page does.
+    def test_sound_held_back_paces_by_time_says_so_and_joins_later(self):
+        # A browser that keeps the sound suspended until window.allowSound.
         held_back = """(() => { const Real = window.AudioContext;
             window.AudioContext = function (o) { const c = new Real(o); c.suspend();
-                c.resume = () => Promise.resolve(); return c; }; })();"""
+                const resume = c.resume.bind(c);
+                c.resume = () => window.allowSound ? resume() : Promise.resolve(); return c; }; })();"""
         with Browser() as b:
             b.call("Page.addScriptToEvaluateOnNewDocument", source=held_back)
             as_phone(b)
@@ -454,6 +455,17 @@ class FirstGesture(unittest.TestCase):
             self.assertAlmostEqual(rate / FRAME_HZ, 1.0, delta=0.1)
             self.assertIn("No sound", b.evaluate("document.getElementById('notice').textContent"))
             self.assertTrue(b.evaluate("!document.getElementById('notice').hidden"))
+            # A later tap may let it run: the sound takes over the pacing where
+            # the machine is, and the picture goes on at its speed, never back.
+            b.evaluate("window.allowSound = true")
+            tap(b)
+            b.wait_for("window.retraceStatus.clock === 'sound'", timeout=5, what="the sound to take over")
+            _, before = sample(b)
+            rate, s = frame_rate(b)
+            self.assertEqual(s["sound"], "running")
+            self.assertAlmostEqual(rate / FRAME_HZ, 1.0, delta=0.1)
+            self.assertGreaterEqual(s["shown"], before["shown"])
+            self.assertLess(s["heard"] - s["shownTime"], 0.05, "picture and sound together")
 
 
 def canvas_rgb(b):
