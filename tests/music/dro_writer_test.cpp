@@ -57,6 +57,44 @@ TEST(DroWriter, HeaderTableAndDelays) {
     EXPECT_EQ(u32(b, 0x0C), expected.size() / 2);
 }
 
+// The file a run streams is byte for byte the capture made in memory: the
+// pairs moved up behind the table, their delay codes filled in, the counts
+// in the header; with more registers than the table holds and delays long
+// and short, written to the file in pieces.
+TEST(DroWriter, StreamedFileIsTheCaptureMadeInMemory) {
+    const std::string path = testing::TempDir() + "/streamed.dro";
+    host::DroWriter streamed(ms(10)), in_memory(ms(10));
+    streamed.open(path);
+    uint64_t t = 10;
+    for (int i = 0; i < 40'000; ++i) {
+        t += uint64_t(i % 7 == 0 ? 300 : i % 3);  // long, short and no delays
+        const uint8_t reg = uint8_t(i * 37 % 251);
+        for (host::DroWriter* w : {&streamed, &in_memory}) w->on_write(ms(t), reg, uint8_t(i));
+        if (i % 1000 == 0) streamed.flush();
+    }
+    streamed.finish(ms(t + 1234));
+    const std::vector<uint8_t> expected = in_memory.bytes(ms(t + 1234));
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(expected[0x19], 126) << "the table is full";
+    EXPECT_GT(file.size(), 65536u);
+    EXPECT_TRUE(file == expected) << "the file differs from the capture (" << file.size() << " vs " << expected.size()
+                                  << " bytes)";
+    std::remove(path.c_str());
+}
+
+// The format's times are 32-bit milliseconds (49.7 days): a write after that
+// is left out and the length stops there, rather than wrapping to the start.
+TEST(DroWriter, StopsAtTheFormatsLength) {
+    host::DroWriter dro;
+    dro.on_write(ms(1000), 0x20, 0x01);
+    dro.on_write(ms(0x100000000ull + 5), 0xA0, 0x6B);
+    const std::vector<uint8_t> b = dro.bytes(ms(0x100000000ull + 10));
+    EXPECT_EQ(u32(b, 0x10), 0xFFFFFFFFu);
+    ASSERT_EQ(b[0x19], 1) << "only 20h was written in time";
+    EXPECT_EQ(b[0x1A], 0x20);
+}
+
 class RecordingOpl : public Copl {
 public:
     Writes writes;

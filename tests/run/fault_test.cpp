@@ -27,6 +27,8 @@ namespace {
 // Stand-ins for ffmpeg, put first on PATH.
 const char* kFailingEncoder = "echo 'fake encoder: no such codec' >&2; exit 1";
 const char* kHungEncoder = "echo $$ > \"$FAKE_ENCODER_PID\"; exec sleep 600";
+// Lists the descriptors it was started with (and ls's own for the listing, 3).
+const char* kListsItsDescriptors = "exec ls /proc/self/fd > \"$FAKE_ENCODER_FDS\"";
 // An encoder that takes every frame and all the sound (descriptor 3) and
 // dies before it has written the file.
 const char* kKilledAtTheEnd =
@@ -130,7 +132,7 @@ TEST_P(FaultRun, LeavesOnlyCompleteFiles) {
     if (f.setup) f.setup(dir.path());
     if (f.read_only) disk->make_read_only();
     ChildOptions o;
-    o.env = {{"TMPDIR", dir / "tmp"}, {"FAKE_ENCODER_PID", dir / "encoder.pid"}, {"REAL_FFMPEG", host::find_ffmpeg()}};
+    o.env = {{"TMPDIR", dir / "tmp"}, {"FAKE_ENCODER_PID", dir / "encoder.pid"}, {"FAKE_ENCODER_FDS", dir / "encoder.fds"}, {"REAL_FFMPEG", host::find_ffmpeg()}};
     if (f.on_terminal) o.env["SDL_AUDIODRIVER"] = "dummy";
     for (const auto& [name, value] : f.env) o.env[name] = value;
     if (f.encoder) {
@@ -375,6 +377,13 @@ INSTANTIATE_TEST_SUITE_P(
               .left = std::vector<std::string>{"v.mp4"},
               .lines = 0,
               .closed = {0}},
+        // Whatever retrace has open, the encoder gets its stdin, stdout and stderr only.
+        Fault{.name = "EncoderGetsOnlyItsThreeDescriptors",
+              .args = {"--frames", "5", "--record", "OUT/v.mp4", "--no-sound"},
+              .encoder = kListsItsDescriptors,
+              .says = "(Broken pipe)",
+              .left = std::vector<std::string>{},
+              .check = [](const std::string& out) { EXPECT_EQ(read_file(out + "/../encoder.fds"), "0\n1\n2\n3\n"); }},
         // retrace --terminal --dro a.dro, and the terminal window is closed.
         Fault{.name = "TerminalLost",
               .args = {"--terminal", "--dro", "OUT/a.dro"},

@@ -95,11 +95,6 @@ void DroWriter::delay_until(uint64_t until) {
 
 void DroWriter::on_write(pc::dots when, uint8_t reg, uint8_t value) {
     if (reg >= kTimerFirst && reg <= kTimerLast) return;
-    if (code_[reg] < 0) {
-        if (table_.size() >= kMaxCodes) return;  // past the table's room
-        code_[reg] = int(table_.size());
-        table_.push_back(reg);
-    }
     const uint64_t ms = milliseconds(when);
     if (ms > kDroMaxMilliseconds) {
         if (!full_)
@@ -107,6 +102,11 @@ void DroWriter::on_write(pc::dots when, uint8_t reg, uint8_t value) {
                          " is full: a DRO capture holds at most 2^32 ms (49.7 days) and leaves out the rest of the run");
         full_ = true;
         return;
+    }
+    if (code_[reg] < 0) {
+        if (table_.size() >= kMaxCodes) return;  // past the table's room
+        code_[reg] = int(table_.size());
+        table_.push_back(reg);
     }
     delay_until(std::max(ms, now_ms_));
     pending_.push_back(uint8_t(code_[reg]));
