@@ -4,6 +4,7 @@
 #include "host/cli/preflight.h"
 #include "host/maker/asset_dir.h"
 #include "host/maker/write_exe.h"
+#include "host/maker/write_page.h"
 #include "platform/host/blobs.h"
 #include "host/front_ends/headless.h"
 #include "host/front_ends/terminal.h"
@@ -23,8 +24,14 @@ int run_command(const Options& options) {
         if (!load_asset_dir(options.assets_dir, assets)) return kUsageExit;
         door::use_blob_set(&assets.blobs);
     }
-    if (!options.write_exe.empty())
-        return write_exe(options.assets_dir.empty() ? built_in_blobs() : assets.blobs, options.write_exe);
+    if (!options.write_exe.empty() || !options.write_page.empty()) {
+        const checker::Blobs blobs = options.assets_dir.empty() ? built_in_blobs() : assets.blobs;
+        if (!options.write_exe.empty()) {
+            const int code = write_exe(blobs, options.write_exe);
+            if (code != 0) return code;
+        }
+        return options.write_page.empty() ? 0 : write_page(blobs, options.write_page);
+    }
     switch (options.front_end) {
     case FrontEnd::headless:
         return run_headless(options);

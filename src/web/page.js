@@ -375,12 +375,31 @@
   let run = null;
   let nextModule = null;  // the next run's instance, made ahead so a start is at once
 
+  // A page written with other assets (retrace --write-page) carries them in
+  // an element of its own: {"blobs": {"<hw::blob number>": "<base64>"}}.
+  const kAssets = (() => {
+    const e = document.getElementById('retrace-assets');
+    return e ? JSON.parse(e.textContent).blobs : {};
+  })();
+  function giveAssets(module) {
+    for (const [blob, text] of Object.entries(kAssets)) {
+      const bytes = Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+      const p = module._malloc(bytes.length || 1);
+      module.HEAPU8.set(bytes, p);
+      module._web_use_blob(Number(blob), p, bytes.length);
+      module._free(p);
+    }
+  }
+
   // The host's own messages (a fault of the emulated PC) arrive as lines on
   // standard error.
   function makeModule() {
     const handlers = { errors: [] };
     return createRetrace({ retrace: handlers, print: () => {}, printErr: (line) => handlers.errors.push(line) })
-      .then((module) => ({ module, handlers }));
+      .then((module) => {
+        giveAssets(module);
+        return { module, handlers };
+      });
   }
 
   // Starts on the first tap, click or key, and again after the intro ended.

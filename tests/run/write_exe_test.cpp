@@ -10,6 +10,7 @@
 
 #include "host/maker/asset_dir.h"
 #include "host/maker/write_exe.h"
+#include "host/maker/write_page.h"
 #include "subprocess.h"
 #include "temp_dir.h"
 
@@ -75,6 +76,35 @@ TEST(WriteExe, SaysWhatIsOverAndByHowMuch) {
               "the assets take " + grouped(need) + " bytes of memory with their padding, 16 bytes more than the " +
                   grouped(need - 16) + " bytes a 386 with 640 KB leaves them (589,824 bytes free for the program, "
                   "less " + grouped(fat.stack_top + 256) + " bytes for its PSP, code, data and stack)");
+}
+
+// --write-page puts the blobs that differ from the built-in ones into the
+// page's head, once (a written page written again keeps only the new set).
+// That the page plays them is tests/web/page_test.py's WrittenPage.
+TEST(WritePage, CarriesTheBlobsThatDifferInItsHead) {
+    const checker::Blobs built_in = host::built_in_blobs();
+    const std::string page = "<html><head><title>t</title></head><body><script>x</script></body></html>";
+    EXPECT_EQ(host::page_with_assets(page, built_in, built_in), page);
+    checker::Blobs set = built_in;
+    set[size_t(hw::blob::ScrollText)] = {'h', 'i', ' ', 'Z'};  // "aGkgWg==" in base64
+    const std::string written = host::page_with_assets(page, set, built_in);
+    EXPECT_EQ(written, "<html><head><title>t</title><script id=\"retrace-assets\" type=\"application/json\">"
+                       "{\"blobs\":{\"3\":\"aGkgWg==\"}}</script>\n</head><body><script>x</script></body></html>");
+    set[size_t(hw::blob::ScrollText)] = {'o', 'k', 'Z'};
+    const std::string again = host::page_with_assets(written, set, built_in);
+    EXPECT_NE(again.find("{\"3\":\"b2ta\"}"), std::string::npos) << again;
+    EXPECT_EQ(again.find("aGkgWg=="), std::string::npos) << again;
+    EXPECT_EQ(host::page_with_assets(written, built_in, built_in), page);
+}
+
+TEST(WritePage, SaysWhereThePageIsMissing) {
+    TempDir dir;
+    ChildOptions o;
+    o.env["RETRACE_PAGE"] = dir / "none.html";
+    const ChildResult r = run_retrace({"--write-page", dir / "page.html"}, o);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find("no page to start from at " + (dir / "none.html")), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "page.html"));
 }
 
 }  // namespace

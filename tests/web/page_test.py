@@ -621,6 +621,40 @@ class SameAsNative(unittest.TestCase):
                     self.assertEqual(samples, wav[:len(samples)], "the first seconds of sound")
 
 
+class WrittenPage(unittest.TestCase):
+    """retrace --assets SET --write-page: the page carries the test set
+    (tests/maker/set), and its frames and samples are the native run's with
+    the same set."""
+    SET = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "maker", "set")
+    FRAMES, PICKED, SECONDS = 1200, [1, 300, 700, 1199], 2.0
+
+    def test_frames_and_samples_equal_the_native_run_with_the_same_assets(self):
+        with Browser() as b, tempfile.TemporaryDirectory() as tmp:
+            page = tmp + "/page.html"
+            subprocess.run([RETRACE, "--assets", self.SET, "--write-page", page], check=True,
+                           env=dict(os.environ, RETRACE_PAGE=PAGE))
+            subprocess.run([RETRACE, "--assets", self.SET, "--frames", str(self.FRAMES), "--png", tmp + "/png",
+                            "--wav", tmp + "/a.wav"], check=True, stdout=subprocess.DEVNULL)
+            subprocess.run([RETRACE, "--frames", str(self.FRAMES), "--png", tmp + "/built-in", "--no-sound"],
+                           check=True, stdout=subprocess.DEVNULL)
+            query = f"?test-capture={self.FRAMES}&test-at={','.join(map(str, self.PICKED))}&test-seconds={self.SECONDS}"
+            b.open("file://" + page + query)
+            b.wait_for("window.retraceStatus.state === 'captured'", timeout=120, what="the capture")
+            got = b.evaluate("window.retraceCapture")
+            self.assertEqual(got["exitCode"], 0, got["fault"])
+            for n in self.PICKED:
+                indices, palette = read_png(f"{tmp}/png/frame-{n:06d}.png")
+                shown = got["picked"][str(n)]
+                self.assertEqual(base64.b64decode(shown["pixels"]), indices, f"indices of frame {n}")
+                self.assertEqual(widened(base64.b64decode(shown["dac"])), palette, f"DAC of frame {n}")
+            last = self.PICKED[-1]
+            self.assertNotEqual(read_png(f"{tmp}/built-in/frame-{last:06d}.png")[0],
+                                base64.b64decode(got["picked"][str(last)]["pixels"]), "the set shows")
+            wav = wav_data(tmp + "/a.wav")
+            samples = base64.b64decode(got["samples"])
+            self.assertEqual(samples, wav[:len(samples)], "the first seconds of the set's tune")
+
+
 def main():
     global PAGE, RETRACE, ARTEFACTS
     parser = argparse.ArgumentParser()

@@ -188,6 +188,12 @@ struct Parser {
                 return fail("--write-exe writes a file, not standard output (-)");
             return true;
         }
+        if (name == "--write-page") {
+            if (!output_value(word, name, options.write_page, "page")) return false;
+            if (is_standard_output(options.write_page))
+                return fail("--write-page writes a file, not standard output (-)");
+            return true;
+        }
         if (name == "--tail") {
             if (!value_of(word, name, options.command_tail)) return false;
             tail_given = true;
@@ -224,9 +230,10 @@ struct Parser {
             return fail("--record-size is the size of --record's video, and no --record was given");
         if (terminal_asked && !headless_by.empty())
             return fail("--terminal cannot be combined with --frames, --png, --wav, --record or --headless");
-        if (!options.write_exe.empty() && (terminal_asked || !headless_by.empty() || !window_option.empty() ||
+        const std::string writer = !options.write_exe.empty() ? "--write-exe" : "--write-page";
+        if ((!options.write_exe.empty() || !options.write_page.empty()) && (terminal_asked || !headless_by.empty() || !window_option.empty() ||
                                            !options.dro_path.empty()))
-            return fail("--write-exe writes the DOS program and runs nothing: not with " +
+            return fail(writer + " writes a file and runs nothing: not with " +
                         (terminal_asked ? std::string("--terminal")
                          : !headless_by.empty() ? headless_by
                          : !window_option.empty() ? window_option
@@ -366,6 +373,9 @@ Any front end:
                           instead of running; a set too large for the
                           program's segments or for a 386 with 640 KB is
                           refused with what is over and by how much
+  --write-page FILE       write the one-file web page carrying the assets
+                          instead of running (from the page tools/dev web
+                          built, or the one $RETRACE_PAGE names)
   --tail=RAW              the command tail byte for byte, at most 126 bytes
                           (in bash --tail=$'\t/ni' for a tab before /ni,
                           --tail= for an empty tail); not with tail words

@@ -29,6 +29,7 @@ struct Options {
     std::string dro_path;
     std::string assets_dir;  // --assets: a set of asset files in place of the built-in ones
     std::string write_exe;   // --write-exe: write RETRACE.EXE with the assets instead of running
+    std::string write_page;  // --write-page: write the page with the assets instead of running
     bool overwrite = false;  // --png may replace an earlier run's frames
     bool sound = true;
     Scaling scaling = Scaling::sharp;

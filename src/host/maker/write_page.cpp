@@ -1,0 +1,87 @@
+#include "host/maker/write_page.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "host/cli/cli.h"
+#include "host/maker/asset_dir.h"
+#include "host/outputs/staged_file.h"
+#include "host/session.h"
+
+namespace host {
+
+namespace {
+
+const char kElementStart[] = "<script id=\"retrace-assets\" type=\"application/json\">";
+const char kElementEnd[] = "</script>";
+
+std::string base64(const std::vector<uint8_t>& bytes) {
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t k = 0; k < bytes.size(); k += 3) {
+        const uint32_t v = uint32_t(bytes[k]) << 16 | (k + 1 < bytes.size() ? uint32_t(bytes[k + 1]) << 8 : 0) |
+                           (k + 2 < bytes.size() ? bytes[k + 2] : 0);
+        out += digits[v >> 18];
+        out += digits[(v >> 12) & 63];
+        out += k + 1 < bytes.size() ? digits[(v >> 6) & 63] : '=';
+        out += k + 2 < bytes.size() ? digits[v & 63] : '=';
+    }
+    return out;
+}
+
+std::string built_page_path() {
+    const char* given = std::getenv("RETRACE_PAGE");
+    return given && *given ? given : RETRACE_BUILT_PAGE;
+}
+
+}  // namespace
+
+std::string page_with_assets(const std::string& page, const checker::Blobs& blobs, const checker::Blobs& built_in) {
+    std::string out = page;
+    // A page written before keeps only the new set.
+    const size_t old = out.find(kElementStart);
+    const size_t close = old == std::string::npos ? old : out.find(kElementEnd, old);
+    if (close != std::string::npos) {
+        size_t end = close + std::strlen(kElementEnd);
+        if (end < out.size() && out[end] == '\n') ++end;  // the line end written with it
+        out.erase(old, end - old);
+    }
+    std::string json;
+    for (size_t b = 0; b < blobs.size(); ++b)
+        if (blobs[b] != built_in[b])
+            json += std::string(json.empty() ? "" : ",") + "\"" + std::to_string(b) + "\":\"" + base64(blobs[b]) + "\"";
+    if (json.empty()) return out;
+    const size_t head_end = out.find("</head>");
+    const std::string element = kElementStart + std::string("{\"blobs\":{") + json + "}}" + kElementEnd + "\n";
+    out.insert(head_end == std::string::npos ? 0 : head_end, element);
+    return out;
+}
+
+int write_page(const checker::Blobs& blobs, const std::string& path) {
+    const std::string source = built_page_path();
+    std::ifstream in(source, std::ios::binary);
+    if (!in) {
+        report_error("--write-page: no page to start from at " + source +
+                     " (build it with tools/dev web, or name one with RETRACE_PAGE=FILE)");
+        return kUsageExit;
+    }
+    const std::string page((std::istreambuf_iterator<char>(in)), {});
+    const std::string text = page_with_assets(page, blobs, built_in_blobs());
+    try {
+        StagedFile out(path);
+        if (!out.append(text.data(), text.size())) {
+            report_error("--write-page: cannot write " + path + ": " + std::strerror(errno));
+            return kHostFailureExit;
+        }
+        out.commit();
+    } catch (const std::exception& e) {
+        report_error(std::string("--write-page: ") + e.what());
+        return kUsageExit;
+    }
+    return 0;
+}
+
+}  // namespace host
