@@ -10,9 +10,13 @@ add_executable(intro_frames ${CMAKE_SOURCE_DIR}/tools/intro_frames.cpp)
 target_compile_options(intro_frames PRIVATE ${RETRACE_WARNINGS})
 target_link_libraries(intro_frames PRIVATE retrace_host)
 set(RETRACE_RELEASE_VIDEO ${CMAKE_BINARY_DIR}/retrace.mp4)
+# 960x720 encodes in about 40 s; 1600x1200, where every pixel is five across
+# and three down, takes about 95 s (docs/performance.md).
+set(RETRACE_RELEASE_VIDEO_SIZE 960x720 CACHE STRING "The size of the release's video, WxH (retrace --record-size)")
 add_custom_command(OUTPUT ${RETRACE_RELEASE_VIDEO}
   COMMAND ${CMAKE_COMMAND} -DRETRACE=$<TARGET_FILE:retrace> -DINTRO_FRAMES=$<TARGET_FILE:intro_frames>
-          -DVIDEO=${RETRACE_RELEASE_VIDEO} -P ${CMAKE_SOURCE_DIR}/dist/make_release_video.cmake
+          -DVIDEO=${RETRACE_RELEASE_VIDEO} -DSIZE=${RETRACE_RELEASE_VIDEO_SIZE}
+          -P ${CMAKE_SOURCE_DIR}/dist/make_release_video.cmake
   DEPENDS retrace intro_frames ${CMAKE_SOURCE_DIR}/dist/make_release_video.cmake
   COMMENT "Recording retrace.mp4"
   VERBATIM)
