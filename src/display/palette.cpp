@@ -18,7 +18,9 @@ uint16_t cycle_frame_count;
 
 // Three repeats of a 42-colour rainbow (yellow -> magenta -> cyan -> yellow),
 // so 80 consecutive colours can be sent from any position 0-42 without a
-// wrap. Entries 122-125 are never sent.
+// wrap. Entries 122-125 are never sent. Laid out by hand, six colours a line
+// (the formatter would put one number a line).
+// clang-format off
 uint8_t CycleTable[kCycleTableColours * 3] = {
     // first repeat
     14,14, 0, 14,13, 1, 14,12, 2, 14,11, 3, 14,10, 4, 14, 9, 5,
@@ -45,6 +47,7 @@ uint8_t CycleTable[kCycleTableColours * 3] = {
      2,14,12,  3,14,11,  4,14,10,  5,14, 9,  6,14, 8,  7,14, 7,
      8,14, 6,  9,14, 5, 10,14, 4, 11,14, 3, 12,14, 2, 13,14, 1,
 };
+// clang-format on
 
 // The scroller's live colours start as the strip background, so the glyphs
 // are invisible until the fade brings them up.

@@ -17,7 +17,9 @@ constexpr char SmallFontCharMap[kSmallFontGlyphs + 1] =
 // 144 + 320 x (glyph top row) + (glyph left x), glyphs every 16 pixels in
 // three bands of the font picture (320 wide, pixels from byte 786). The first
 // band's top row is -1: its empty glyph row 0 is read from the last 320 bytes
-// of the colour map.
+// of the colour map. Laid out by hand, a band at a time (the formatter would
+// put one number a line).
+// clang-format off
 constexpr int16_t SmallFontGlyphTable[kSmallFontGlyphs] = {
     // '!' to '3': top row -1, x = 16 to 304
     -160, -144, -128, -112, -96, -80, -64, -48, -32, -16, 0, 16, 32, 48, 64, 80, 96, 112, 128,
@@ -29,3 +31,4 @@ constexpr int16_t SmallFontGlyphTable[kSmallFontGlyphs] = {
     4944, 4960, 4976, 4992, 5008, 5024, 5040, 5056, 5072, 5088, 5104, 5120, 5136, 5152, 5168,
     5184, 5200, 5216, 5232,
 };
+// clang-format on
