@@ -1,7 +1,9 @@
 #!/bin/sh
-# Redraws the picture that is checked in from our own builds:
+# Redraws the pictures that are checked in from our own builds:
 #   docs/retrace.png  the README's screenshot: frame 1450 of a headless run,
 #                     the 320 x 400 picture at 4:3 (800 x 600)
+#   docs/making-your-own.png  frame 1000 of the test set (tests/maker/set)
+#                     played with --assets, likewise
 # (The icons are drawn by tools/make_icon.py.)
 #
 #   tools/make_pictures.sh [--check] [BUILD_DIR]     (default: build)
@@ -31,17 +33,21 @@ if $check; then out=$work/drawn; mkdir -p "$out/docs"; else out=$top; fi
 # shellcheck disable=SC2086
 convert "$work/frames/frame-$(printf %06d "$frame").png" -filter point -resize 500%x300% \
     -filter Box -resize 50% $no_dates "$out/docs/retrace.png"
+"$build/retrace" --no-sound --frames 1000 --assets "$top/tests/maker/set" --png "$work/set" > /dev/null
+# shellcheck disable=SC2086
+convert "$work/set/frame-001000.png" -filter point -resize 500%x300% \
+    -filter Box -resize 50% $no_dates "$out/docs/making-your-own.png"
 
 if $check; then
     stale=
-    for p in docs/retrace.png; do
+    for p in docs/retrace.png docs/making-your-own.png; do
         cmp -s "$out/$p" "$top/$p" || stale="$stale $p"
     done
     if [ -n "$stale" ]; then
         echo "make_pictures: not what the program draws today:$stale (run tools/make_pictures.sh and commit them)" >&2
         exit 1
     fi
-    echo "docs/retrace.png is up to date" >&2
+    echo "docs/retrace.png and docs/making-your-own.png are up to date" >&2
 else
-    echo "wrote docs/retrace.png" >&2
+    echo "wrote docs/retrace.png and docs/making-your-own.png" >&2
 fi
