@@ -133,7 +133,10 @@ TEST_P(FaultRun, LeavesOnlyCompleteFiles) {
     if (f.read_only) disk->make_read_only();
     ChildOptions o;
     o.env = {{"TMPDIR", dir / "tmp"}, {"FAKE_ENCODER_PID", dir / "encoder.pid"}, {"FAKE_ENCODER_FDS", dir / "encoder.fds"}, {"REAL_FFMPEG", host::find_ffmpeg()}};
-    if (f.on_terminal) o.env["SDL_AUDIODRIVER"] = "dummy";
+    if (f.on_terminal) {
+        o.env["SDL_AUDIODRIVER"] = "dummy";
+        o.env["TERM"] = "xterm-256color";  // whatever the test's own terminal is (TERM=dumb is refused)
+    }
     for (const auto& [name, value] : f.env) o.env[name] = value;
     if (f.encoder) {
         std::ofstream(dir / "bin/ffmpeg") << "#!/bin/sh\n" << f.encoder << "\n";
