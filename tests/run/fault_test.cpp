@@ -269,7 +269,8 @@ void stopped_and_continued(Child& c, const std::string&) {
         const size_t end = fields.rfind(')');
         return end != std::string::npos && end + 2 < fields.size() && fields[end + 2] == 'T';
     }));
-    EXPECT_NE(c.terminal().find("\x1b[?1049l"), std::string::npos) << "the screen is kept while stopped";
+    EXPECT_TRUE(c.wait_until([&] { return c.terminal().find("\x1b[?1049l") != std::string::npos; }))
+        << "the screen is kept while stopped";
     termios shell = c.terminal_modes();
     shell.c_lflag |= ICANON | ECHO;
     ASSERT_EQ(::tcsetattr(c.terminal_fd(), TCSANOW, &shell), 0);
