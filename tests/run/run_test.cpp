@@ -217,6 +217,17 @@ TEST(WavStream, IntoAFileGetsTheTrueSizesWhereItCan) {
     EXPECT_TRUE(appended.compare(2 + 44, std::string::npos, file, 44) == 0);
 }
 
+// Onto a terminal (script(1) gives the run one) the stream is refused before
+// a byte of it is written.
+TEST(WavStream, IsRefusedOnATerminal) {
+    int status = -1;
+    const std::string out =
+        piped_output("script -qec \"'" + retrace_binary() + "' --frames 5 --wav -\" /dev/null", status);
+    EXPECT_EQ(status, 2) << out;
+    EXPECT_NE(out.find("retrace: --wav -: standard output is a terminal"), std::string::npos) << out;
+    EXPECT_EQ(out.find("RIFF"), std::string::npos);
+}
+
 // A reader that goes away ends even an endless run, with one line and code 1.
 TEST(WavStream, EndsWhenTheReaderCloses) {
     TempDir dir;

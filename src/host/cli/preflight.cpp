@@ -78,10 +78,10 @@ PngFolders png_folders(const std::string& dir) {
     return f;
 }
 
-// A stream to standard output (only --wav gets this far with "-"): it must be
-// open, and a terminal would be flooded with binary.
+// A stream to standard output (only --wav gets this far with "-"): a terminal
+// would be flooded with binary. (A closed one is /dev/null by now:
+// standard_streams.h.)
 std::string check_standard_output(const std::string& option) {
-    if (::fcntl(STDOUT_FILENO, F_GETFL) < 0) return option + " -: standard output is closed";
     if (::isatty(STDOUT_FILENO))
         return option + " -: standard output is a terminal; pipe it into a player (retrace --wav - | aplay) "
                         "or redirect it to a file";
