@@ -34,6 +34,9 @@ if(RETRACE_TESTS)
     add_test(NAME window.display_lost_ends_through_shutdown
       COMMAND sh ${CMAKE_SOURCE_DIR}/tests/run/window_display_lost_test.sh $<TARGET_FILE:retrace>)
     set_tests_properties(window.display_lost_ends_through_shutdown PROPERTIES LABELS window TIMEOUT 120)
+    add_test(NAME window.stderr_closed_keeps_the_x_connection_clean
+      COMMAND sh ${CMAKE_SOURCE_DIR}/tests/run/window_stderr_closed_test.sh $<TARGET_FILE:retrace>)
+    set_tests_properties(window.stderr_closed_keeps_the_x_connection_clean PROPERTIES LABELS window TIMEOUT 120)
     add_test(NAME window.pause_fades_and_goes_on
       COMMAND sh ${CMAKE_SOURCE_DIR}/tests/run/window_pause_test.sh $<TARGET_FILE:retrace>)
     set_tests_properties(window.pause_fades_and_goes_on PROPERTIES LABELS window TIMEOUT 120)
