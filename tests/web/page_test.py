@@ -569,6 +569,14 @@ class Controls(unittest.TestCase):
                 got = b.evaluate("(() => { const g = window.soundGains.at(-1); return g.gain.value; })()")
                 self.assertAlmostEqual(got, level, places=5, msg=f"after {key[0]}")
             self.assertEqual(status(b)["state"], "running", "none of them reached the program")
+            # The intro's own keys still go to it: Esc and Enter leave it
+            # running, the space bar ends it.
+            b.key("Escape", "Escape", 27)
+            b.key("Enter", "Enter", 13)
+            time.sleep(0.5)
+            self.assertEqual(status(b)["state"], "running")
+            b.key("Space", " ", 32)
+            b.wait_for("window.retraceStatus.state === 'ended'", timeout=10, what="the end after the space bar")
 
     def test_bar_hides_while_running_and_comes_back(self):
         with Browser() as b:
