@@ -1,3 +1,4 @@
+// The card's coupling capacitor: a first-order high-pass on each channel.
 #include "ac_coupling.h"
 
 #include <algorithm>

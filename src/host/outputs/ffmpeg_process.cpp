@@ -1,3 +1,5 @@
+// One ffmpeg process: started in a group of its own, fed without blocking,
+// watched for progress and stopped when it shows none for too long.
 #include "host/outputs/ffmpeg_process.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// The containers and codecs --record knows, by extension, and the picture
+// filter and colour tags every recording gets.
 #include "host/outputs/record_format.h"
 
 #include <algorithm>

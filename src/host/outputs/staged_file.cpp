@@ -1,3 +1,4 @@
+// A file under a temporary name beside its final one, renamed when whole.
 #include "host/outputs/staged_file.h"
 
 #include <fcntl.h>
