@@ -145,7 +145,7 @@ retrace_dos_link(retrdiag ${RETRDIAG_EXE} ${RETRACE_DOS_SRC}/retrace.ld
 # The frame loop's operations have C names (extern "C" in their headers), so
 # each is wrapped by its plain name.
 set(RETRACE_TIMED_OPERATIONS fade_scroller_colours cycle_colours step_raster_line
-  step_text_writer draw_dots step_scroller move_dots step_bounce music_poll)
+  draw_upper_dots step_text_writer draw_lower_dots step_scroller move_dots step_bounce music_poll)
 list(TRANSFORM RETRACE_TIMED_OPERATIONS PREPEND --wrap= OUTPUT_VARIABLE retrace_timed_wraps)
 set(RETRTIME_EXE ${RETRACE_DOS_DIR}/RETRTIME.EXE)
 retrace_dos_link(retrtime ${RETRTIME_EXE} ${RETRACE_DOS_SRC}/retrace.ld

@@ -76,6 +76,14 @@ if(RETRACE_DOSBOX AND RETRACE_XVFB_RUN AND RETRACE_XDOTOOL AND Python3_FOUND)
     set_tests_properties(${test_name} PROPERTIES
       LABELS "dos" TIMEOUT 600 SKIP_RETURN_CODE 77 RESOURCE_LOCK dosbox)
   endforeach()
+  # The capture again on DOSBox's plain VGA, which shows each line as the beam
+  # reaches it: a dot drawn after the beam has passed its line shows there.
+  add_test(NAME dos_capture_vgaonly
+    COMMAND ${RETRACE_XVFB_RUN} -a -s "-screen 0 1024x768x24 -noreset"
+            ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/dos/test_capture.py ${RETRACE_DOS_TEST_ARGS}
+            --machine vgaonly)
+  set_tests_properties(dos_capture_vgaonly PROPERTIES
+    LABELS "dos" TIMEOUT 600 SKIP_RETURN_CODE 77 RESOURCE_LOCK dosbox)
 
   # Speed: not a test.  `ninja dos_benchmark` prints the pass counts of
   # RETRDIAG.EXE at several fixed cycle values, with and without a card

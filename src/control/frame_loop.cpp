@@ -72,8 +72,11 @@ bool frame() {
     unblank_display();
     set_start_address(start_address);
     step_raster_line();
+    // The dots in the upper area go before the text writer: the beam
+    // reaches them first, and the writer draws in the lower area only.
+    draw_upper_dots();
     step_text_writer();
-    draw_dots();
+    draw_lower_dots();
     step_scroller();
     move_dots();
     step_bounce();

@@ -128,13 +128,9 @@ bool is_dot_colour(uint8_t b) {
 
 enum class dot_plot_mode : uint8_t { erase, draw };
 
-// One pixel of the field at plane offset `offset` (a row x 80) and x: erases a
-// dot colour there, or draws `colour` on a background byte. Inline in
-// draw_dots' loops.
-[[gnu::always_inline]] inline void plot_dot(uint16_t offset, uint16_t x, dot_plot_mode mode, uint8_t colour) {
-    // An x of 320 or more runs past byte column 79 into the following rows.
-    const uint16_t address = uint16_t(offset + x / kPixelsPerByteColumn);
-    const uint16_t plane = x % kPixelsPerByteColumn;
+// One pixel of the field at a byte address and plane: erases a dot colour
+// there, or draws `colour` on a background byte. Inline in the draw loops.
+[[gnu::always_inline]] inline void plot_dot(uint16_t address, uint16_t plane, dot_plot_mode mode, uint8_t colour) {
     // The plane for the write and the same plane for the read.
     hw::out16(vga::kSequencerIndex, kMapMaskWord[plane]);
     hw::out16(vga::kGraphicsIndex, kReadMapWord[plane]);
@@ -145,6 +141,21 @@ enum class dot_plot_mode : uint8_t { erase, draw };
         hw::vram_write8(address, colour);
     }
 }
+
+// The byte address of a pixel. An x of 320 or more runs past byte column 79
+// into the following rows.
+uint16_t pixel_address(uint16_t offset, uint16_t x) { return uint16_t(offset + x / kPixelsPerByteColumn); }
+uint16_t plane_of(uint16_t x) { return x % kPixelsPerByteColumn; }
+
+// The lower area fills the planes' first 240 rows (the 400 lines less the
+// 160 of the upper area); the upper area's rows lie above them. The text
+// writer draws below this, in the lower area.
+constexpr uint16_t kLowerAreaBytes = 240 * vga::kRowBytes;
+bool in_upper_area(uint16_t address) { return address >= kLowerAreaBytes; }
+
+// The row each dot is drawn on this frame: worked out by draw_upper_dots,
+// kept by draw_lower_dots for the next frame's erase.
+uint16_t next_row_offset[kDotCount];
 
 // The four shifters' rule for one dot: one step of one coordinate, wrapping
 // at the edges of the field.
@@ -229,16 +240,52 @@ void move_dots() {
     step_dots();
 }
 
+// Both areas, in the order the frame loop runs them.
 void draw_dots() {
+    draw_upper_dots();
+    draw_lower_dots();
+}
+
+// Erasing every dot where it was last drawn and then drawing every dot in
+// index order, a dot only on the background and an erase only of a dot
+// colour, in two halves split by pixel: the upper area's pixels right after
+// the raster line, while the beam is still in the vertical blank, so that a
+// VGA that shows each line as the beam reaches it finds every dot of the
+// frame in place; the lower area's after the text writer, long before the
+// beam comes down to them. The writer draws in the lower area only, so the
+// picture left is the one of doing it all at once after the writer.
+void draw_upper_dots() {
     hw::disable_interrupts();
     for (uint16_t i = 0; i < kDotCount; ++i) {
-        plot_dot(dot_row_offset[i], dot_previous_x[i], dot_plot_mode::erase, 0);
+        const uint16_t last = pixel_address(dot_row_offset[i], dot_previous_x[i]);
+        if (in_upper_area(last)) plot_dot(last, plane_of(dot_previous_x[i]), dot_plot_mode::erase, 0);
     }
     for (uint16_t i = 0; i < kDotCount; ++i) {
-        uint16_t row = dot_y[i] > kLastUpperY ? uint16_t(dot_y[i] - kLowerRowBias)
-                                              : uint16_t(dot_y[i] + kUpperRowBias + previous_bounce);
-        dot_row_offset[i] = uint16_t(row * vga::kRowBytes);
-        plot_dot(dot_row_offset[i], dot_x[i], dot_plot_mode::draw, colour_of_speed(dot_speed[i]));
+        const uint16_t row = dot_y[i] > kLastUpperY ? uint16_t(dot_y[i] - kLowerRowBias)
+                                                    : uint16_t(dot_y[i] + kUpperRowBias + previous_bounce);
+        next_row_offset[i] = uint16_t(row * vga::kRowBytes);
+        const uint16_t next = pixel_address(next_row_offset[i], dot_x[i]);
+        if (in_upper_area(next)) {
+            plot_dot(next, plane_of(dot_x[i]), dot_plot_mode::draw, colour_of_speed(dot_speed[i]));
+        }
+    }
+    hw::enable_interrupts();
+}
+
+// The lower area's pixels, on the rows draw_upper_dots worked out, which are
+// kept for the next frame's erase.
+void draw_lower_dots() {
+    hw::disable_interrupts();
+    for (uint16_t i = 0; i < kDotCount; ++i) {
+        const uint16_t last = pixel_address(dot_row_offset[i], dot_previous_x[i]);
+        if (!in_upper_area(last)) plot_dot(last, plane_of(dot_previous_x[i]), dot_plot_mode::erase, 0);
+    }
+    for (uint16_t i = 0; i < kDotCount; ++i) {
+        dot_row_offset[i] = next_row_offset[i];
+        const uint16_t next = pixel_address(next_row_offset[i], dot_x[i]);
+        if (!in_upper_area(next)) {
+            plot_dot(next, plane_of(dot_x[i]), dot_plot_mode::draw, colour_of_speed(dot_speed[i]));
+        }
     }
     hw::enable_interrupts();
 }

@@ -55,4 +55,10 @@ void step_dots();
 // Per-frame operations of the frame loop, with C names: the timing build
 // (RETRTIME.EXE) wraps them by those names at link time (cmake/dos.cmake).
 extern "C" void move_dots();
-extern "C" void draw_dots();
+// draw_dots in two halves: the upper area's pixels early in the pass, right
+// after the raster line, the lower area's after the text writer.
+extern "C" void draw_upper_dots();
+extern "C" void draw_lower_dots();
+// Both halves at once: erases the dots where they were last drawn and draws
+// them at their current places.
+void draw_dots();

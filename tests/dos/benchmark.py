@@ -36,8 +36,9 @@ FRAME_MS = 14.268
 FRAME_HZ = 70.086
 # DOSBox needs a few seconds from STARTED.TXT to the intro's first frame.
 START_MARGIN = 5
-OPERATIONS = ["fade_scroller_colours", "cycle_colours", "step_raster_line", "step_text_writer",
-              "draw_dots", "step_scroller", "move_dots", "step_bounce", "music_poll"]
+OPERATIONS = ["fade_scroller_colours", "cycle_colours", "step_raster_line", "draw_upper_dots",
+              "step_text_writer", "draw_lower_dots", "step_scroller", "move_dots", "step_bounce",
+              "music_poll"]
 SOUND = {"card": dosbox.ADLIB, "none": dosbox.NO_CARD}
 
 

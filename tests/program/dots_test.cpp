@@ -438,6 +438,41 @@ TEST_F(DotFieldTest, DotMovingOntoAPixelAnotherDotLeavesIsDrawn) {
     EXPECT_EQ(pixel(130, 90), 0);
 }
 
+TEST_F(DotFieldTest, DotArrivingWhereAHigherNumberedDotStaysIsDrawn) {
+    enter_split_mode();
+    park_all();
+    // Dot 5 (speed 6, colour 61) sits on lower-area row 90, x 123 (and
+    // again in the upper area, rows follow the bounce); dot 0 (speed 1,
+    // colour 59) arrives on the same pixel while dot 5 stays: as if both
+    // were erased and drawn in index order, dot 0 shows.
+    for (uint16_t y : {250, 100}) {
+        previous_bounce = 20;
+        const int row = y > 160 ? y - 160 : y + 269 + 20;
+        dot_x[5] = 123;
+        dot_y[5] = dot_y[0] = y;
+        dot_x[0] = 130;
+        draw_dots();
+        ASSERT_EQ(pixel(123, row), 61);
+        dot_previous_x[0] = 130;
+        dot_previous_x[5] = 123;
+        dot_x[0] = 123;
+        draw_dots();
+        EXPECT_EQ(pixel(123, row), 59) << "y " << y;
+        EXPECT_EQ(pixel(130, row), 0) << "y " << y;
+        // Dot 0 moves on; dot 5 is still there and shows again.
+        dot_previous_x[0] = 123;
+        dot_x[0] = 124;
+        draw_dots();
+        EXPECT_EQ(pixel(123, row), 61) << "y " << y;
+        EXPECT_EQ(pixel(124, row), 59) << "y " << y;
+        dot_previous_x[0] = 124;
+        dot_x[0] = 316;
+        dot_y[0] = 359;
+        draw_dots();
+        dot_previous_x[0] = 316;
+    }
+}
+
 // Crowds of dots that meet, part and land on each other's last pixels, over
 // bytes of every kind: after each frame the planes hold exactly what erasing
 // every dot at its last place and then drawing every dot in index order
@@ -456,6 +491,8 @@ constexpr Crowd kCrowds[] = {
     {"SomeAcrossTheAreaLine", 3, 20, 200, 6, 157, 6, 3},
     {"SomePastTheRightEdge", 4, 25, 316, 8, 300, 3, 0},
     {"FewSpreadOut", 5, 4, 0, 320, 15, 345, 40},
+    // x so far right that lower-area rows run on into the upper area's.
+    {"FarPastTheRightEdgeBelow", 6, 20, 13000, 600, 350, 10, 10},
 };
 
 class DotCrowdTest : public DotFieldTest, public ::testing::WithParamInterface<Crowd> {};

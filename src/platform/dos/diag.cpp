@@ -179,9 +179,10 @@ struct operation_time {
 };
 
 operation_time Operations[] = {
-    {"fade_scroller_colours", 0, 0, 0}, {"cycle_colours", 0, 0, 0}, {"step_raster_line", 0, 0, 0},
-    {"step_text_writer", 0, 0, 0},      {"draw_dots", 0, 0, 0},     {"step_scroller", 0, 0, 0},
-    {"move_dots", 0, 0, 0},             {"step_bounce", 0, 0, 0},   {"music_poll", 0, 0, 0},
+    {"fade_scroller_colours", 0, 0, 0}, {"cycle_colours", 0, 0, 0},   {"step_raster_line", 0, 0, 0},
+    {"draw_upper_dots", 0, 0, 0},       {"step_text_writer", 0, 0, 0}, {"draw_lower_dots", 0, 0, 0},
+    {"step_scroller", 0, 0, 0},         {"move_dots", 0, 0, 0},         {"step_bounce", 0, 0, 0},
+    {"music_poll", 0, 0, 0},
 };
 
 [[maybe_unused]] void timed(uint8_t k, void (*operation)()) {
@@ -224,12 +225,13 @@ operation_time Operations[] = {
 RETRACE_TIMED(0, fade_scroller_colours)
 RETRACE_TIMED(1, cycle_colours)
 RETRACE_TIMED(2, step_raster_line)
-RETRACE_TIMED(3, step_text_writer)
-RETRACE_TIMED(4, draw_dots)
-RETRACE_TIMED(5, step_scroller)
-RETRACE_TIMED(6, move_dots)
-RETRACE_TIMED(7, step_bounce)
-RETRACE_TIMED(8, music_poll)
+RETRACE_TIMED(3, draw_upper_dots)
+RETRACE_TIMED(4, step_text_writer)
+RETRACE_TIMED(5, draw_lower_dots)
+RETRACE_TIMED(6, step_scroller)
+RETRACE_TIMED(7, move_dots)
+RETRACE_TIMED(8, step_bounce)
+RETRACE_TIMED(9, music_poll)
 
 namespace diag {
 
