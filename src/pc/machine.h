@@ -9,6 +9,7 @@
 // machine through the operations below.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -70,10 +71,30 @@ public:
     uint64_t bios_ticks() const { return bios_ticks_; }
 
     // ------------------------------------------------------------- ports
-    uint8_t in8(uint16_t port) { return ports.in8(port); }
-    void out8(uint16_t port, uint8_t value) { ports.out8(port, value); }
-    void out16(uint16_t port, uint16_t value) { ports.out16(port, value); }
-    void out8_block(uint16_t port, const uint8_t* data, uint16_t count) { ports.out8_block(port, data, count); }
+    uint8_t in8(uint16_t port) {
+        if (port < PortAccesses::kPorts) ++port_accesses.reads[port];
+        return ports.in8(port);
+    }
+    void out8(uint16_t port, uint8_t value) {
+        if (port < PortAccesses::kPorts) ++port_accesses.byte_writes[port];
+        ports.out8(port, value);
+    }
+    void out16(uint16_t port, uint16_t value) {
+        if (port < PortAccesses::kPorts) ++port_accesses.word_writes[port];
+        ports.out16(port, value);
+    }
+    void out8_block(uint16_t port, const uint8_t* data, uint16_t count) {
+        if (port < PortAccesses::kPorts) port_accesses.byte_writes[port] += count;
+        ports.out8_block(port, data, count);
+    }
+    // The program's port accesses so far, by port (the ISA decodes 000h-3FFh):
+    // IN, OUT of a byte (REP OUTSB one per byte), OUT of a word. Counted for
+    // the bus estimate (bench/bus_count.cpp); nothing depends on them.
+    struct PortAccesses {
+        static constexpr uint16_t kPorts = 0x400;
+        std::array<uint64_t, kPorts> reads{}, byte_writes{}, word_writes{};
+    };
+    PortAccesses port_accesses;
 
     // ------------------------------------------------------------- memory
     uint8_t* memory() { return memory_.data(); }

@@ -337,12 +337,17 @@ struct WordFillSource {  // words low byte first
 }  // namespace
 
 void Vga::write_block(uint16_t offset, const uint8_t* data, uint16_t count) {
+    cpu_accesses_.block_bytes += count;
     write_run(offset, count, CopySource{data});
 }
 
-void Vga::fill_block(uint16_t offset, uint8_t value, uint16_t count) { write_run(offset, count, FillSource{value}); }
+void Vga::fill_block(uint16_t offset, uint8_t value, uint16_t count) {
+    cpu_accesses_.block_bytes += count;
+    write_run(offset, count, FillSource{value});
+}
 
 void Vga::fill_block16(uint16_t offset, uint16_t value, uint16_t count) {
+    cpu_accesses_.block_bytes += uint32_t(count) * 2;
     write_run(offset, uint32_t(count) * 2, WordFillSource{value});
 }
 

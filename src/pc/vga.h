@@ -67,6 +67,7 @@ public:
     // CPU access to the A000h window through Map Mask / Read Map Select /
     // chain-4 / odd-even, with write modes 0-3, the Bit Mask and the latches.
     void write8(uint16_t offset, uint8_t value) {
+        ++cpu_accesses_.byte_writes;
         if (!plain_planar_writes_) return write8_routed(offset, value);
         // Planar memory, write mode 0 with nothing between the CPU's byte and
         // the planes: each plane the Map Mask enables takes the byte.
@@ -87,6 +88,7 @@ public:
         write_graphics_data(uint8_t(value >> 8));
     }
     uint8_t read8(uint16_t offset) {
+        ++cpu_accesses_.byte_reads;
         if (!plain_planar_reads_) return read8_routed(offset);
         // Neither chain-4 nor odd/even, read mode 0: the latches take the
         // four planes' bytes at the offset, the CPU Read Map Select's.
@@ -154,6 +156,17 @@ public:
     // undrawn is drawn at the beam's next step, with the registers as they
     // are then).
     void set_pictures_seen(bool seen);
+
+    // The CPU's accesses to the A000h window so far, as the program makes
+    // them: single bytes, and the bytes of block moves and fills (which a
+    // 16-bit card takes a word at a time). Counted for the bus estimate
+    // (bench/bus_count.cpp); nothing depends on them.
+    struct CpuAccesses {
+        uint64_t byte_reads = 0;
+        uint64_t byte_writes = 0;
+        uint64_t block_bytes = 0;
+    };
+    const CpuAccesses& cpu_accesses() const { return cpu_accesses_; }
 
     // Direct looks for tests and front ends.
     uint8_t plane_byte(int plane, uint16_t offset) const { return planes_[plane][offset]; }
@@ -296,6 +309,7 @@ private:
     bool pixel_map_dirty_ = true;
     Frame frame_;
     bool pictures_seen_ = true;
+    CpuAccesses cpu_accesses_;
 };
 
 }  // namespace pc

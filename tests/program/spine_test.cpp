@@ -160,6 +160,38 @@ TEST(MachineCheck, RunsOnlyWhereTheBiosReportsAVga) {
     }
 }
 
+// What a pass asks of the bus, as the emulated PC counts it (the counts
+// bench/bus_count.cpp turns into ISA times): the same blocks, DAC bytes and
+// dot reads in every pass of the loop.
+TEST(IntroRun, EveryPassMakesTheSameBlockDacAndDotAccesses) {
+    pc::Machine m(pc::MachineConfig{.sound_card = false, .command_tail = " "});
+    struct Snapshot {
+        uint64_t block_bytes, byte_reads, dac_bytes, word_writes;
+    };
+    std::vector<Snapshot> seen;
+    m.on_frame = [&](const pc::Frame& f) {
+        const auto& v = m.vga.cpu_accesses();
+        seen.push_back({v.block_bytes, v.byte_reads, m.port_accesses.byte_writes[0x3C9],
+                        m.port_accesses.word_writes[0x3C4] + m.port_accesses.word_writes[0x3CE]});
+        if (f.number == 80) m.keyboard.receive(0x39);
+    };
+    auto attached = std::make_unique<door::Attachment>(m);
+    EXPECT_THROW(program_entry(), pc::ProgramExit);
+    attached.reset();
+    ASSERT_GE(seen.size(), 80u);
+    for (size_t n = 40; n < 80; ++n) {
+        const Snapshot& a = seen[n - 1];
+        const Snapshot& b = seen[n];
+        // The scroller's 16 rows of 320 bytes and the raster line's row.
+        EXPECT_EQ(b.block_bytes - a.block_bytes, 16u * 320 + 80) << "frame " << n;
+        // Each dot's pixel read once to erase and once to draw.
+        EXPECT_EQ(b.byte_reads - a.byte_reads, 2u * 59) << "frame " << n;
+        // The fade's and the cycle's colours.
+        EXPECT_EQ(b.dac_bytes - a.dac_bytes, 261u) << "frame " << n;
+        EXPECT_GE(b.word_writes - a.word_writes, 4u * 59) << "frame " << n << ": two selects per dot plot";
+    }
+}
+
 TEST(IntroRun, ShutdownHandsTheMachineBack) {
     const RunResult r = run_program(" ", 30);
     EXPECT_EQ(r.exit_code, 0);
