@@ -10,13 +10,13 @@
 # check reports).  A linker script of ours emits the MZ header.
 option(RETRACE_DOS "Build the DOS executables with clang++ -m16" ON)
 # The host writes RETRACE.EXE with other assets (retrace --write-exe) from
-# the built program and its layout record (src/host/maker/dos_image.h).
+# the built program and its layout record (src/maker/dos_image.h).
 set(RETRACE_DOS_IMAGE_SOURCE ${CMAKE_BINARY_DIR}/dos_image.cpp)
-target_sources(retrace_host PRIVATE ${RETRACE_DOS_IMAGE_SOURCE})
+target_sources(retrace_maker PRIVATE ${RETRACE_DOS_IMAGE_SOURCE})
 if(NOT RETRACE_DOS)
   file(WRITE ${RETRACE_DOS_IMAGE_SOURCE}.new
-    "// Built without the DOS program.\n#include \"host/maker/dos_image.h\"\n"
-    "const host::DosImage* host::dos_image() { return nullptr; }\n")
+    "// Built without the DOS program.\n#include \"maker/dos_image.h\"\n"
+    "const maker::DosImage* maker::dos_image() { return nullptr; }\n")
   file(COPY_FILE ${RETRACE_DOS_IMAGE_SOURCE}.new ${RETRACE_DOS_IMAGE_SOURCE} ONLY_IF_DIFFERENT)
   return()
 endif()

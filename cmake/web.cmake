@@ -24,6 +24,8 @@ endfunction()
 
 set(RETRACE_WEB_TARGETS "")
 retrace_collect_targets(retrace_session RETRACE_WEB_TARGETS)
+# The page's maker checks and writes RETRACE.EXE as the host does.
+retrace_collect_targets(retrace_maker RETRACE_WEB_TARGETS)
 set(RETRACE_WEB_SOURCE_LIST "")
 foreach(target ${RETRACE_WEB_TARGETS})
   list(APPEND RETRACE_WEB_SOURCE_LIST

@@ -470,6 +470,7 @@
     const tail = allocTail(module, options.tail);
     r.target = 0;
     r.burstEnd = 0;
+    if (window.retraceMaker) window.retraceMaker.prepare(module);
     guard(r, () => module._web_run(tail, audio ? 1 : 0, 0));
     requestAnimationFrame(tick);
   }
@@ -691,12 +692,31 @@
       };
       handlers.exit = (code) => done(code, handlers.errors.join('\n'));
       try {
+        if (window.retraceMaker) window.retraceMaker.prepare(module);
         module._web_run(allocTail(module, options.tail), options.sound ? 1 : 0, options.capture);
       } catch (e) {
         done(null, String(e));
       }
     });
   }
+
+  // ------------------------------------------------------------ the maker
+  // The maker's panel (maker.js) restarts the intro with its texts: the run
+  // under way is dropped, and the next one starts a frame later, once the
+  // dropped run's tick has seen it go.
+  window.retracePage = {
+    restart() {
+      if (['capturing', 'captured', 'starting'].includes(status.state)) return;
+      if (run) {
+        run.ended = true;
+        run.wake = null;
+        run = null;
+      }
+      openAudio();
+      requestAnimationFrame(() => start());
+    },
+  };
+  if (window.retraceMaker && !options.capture) window.retraceMaker.start(makeModule);
 
   // ------------------------------------------------------------ go
   layout();

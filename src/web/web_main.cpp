@@ -17,7 +17,6 @@
 #include "host/session.h"
 #include "pc/clock.h"
 #include "pc/machine.h"
-#include "platform/host/blobs.h"
 
 extern "C" {
 // The page's side (web_imports.js).
@@ -77,20 +76,6 @@ host::Outputs page_outputs(const host::Options&) {
 
 PagePresenter* g_presenter = nullptr;
 
-// The blobs of a page written with other assets (retrace --write-page):
-// the built-in ones, with the page's files in their place.
-door::BlobSet& page_blobs() {
-    static door::BlobSet set = [] {
-        door::BlobSet s;
-        for (int b = 0; b < door::kBlobCount; ++b) {
-            const door::BlobBytes bytes = door::embedded_blob(hw::blob(b));
-            s[size_t(b)].assign(bytes.data, bytes.data + bytes.size);
-        }
-        return s;
-    }();
-    return set;
-}
-
 }  // namespace
 
 extern "C" {
@@ -108,14 +93,6 @@ EMSCRIPTEN_KEEPALIVE void web_run(const char* tail, int sound, int stop_after) {
     const host::SessionResult result = host::run_session(options, presenter, page_outputs);
     g_presenter = nullptr;
     web_exit(result.exit_code);
-}
-
-// Gives blob `blob` (hw::blob's order) the page's bytes for the runs to come;
-// the page checked them when it was written.
-EMSCRIPTEN_KEEPALIVE void web_use_blob(int blob, const uint8_t* data, int size) {
-    if (blob < 0 || blob >= door::kBlobCount || size < 0 || size > 0xFFFF) return;
-    page_blobs()[size_t(blob)].assign(data, data + size);
-    door::use_blob_set(&page_blobs());
 }
 
 // A key from the page, as a set-1 make code (`extended`: sent after E0h).

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "host/maker/asset_dir.h"
-#include "host/maker/write_exe.h"
+#include "maker/exe_image.h"
 #include "host/maker/write_page.h"
 #include "subprocess.h"
 #include "temp_dir.h"
@@ -27,7 +27,7 @@ std::string grouped(uint32_t n) {
 }
 
 TEST(WriteExe, TheBuiltInAssetsGiveTheBuiltProgram) {
-    if (!host::dos_image()) GTEST_SKIP() << "built without the DOS program";
+    if (!maker::dos_image()) GTEST_SKIP() << "built without the DOS program";
     TempDir dir;
     const ChildResult r = run_retrace({"--write-exe", dir / "RETRACE.EXE"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -43,7 +43,7 @@ TEST(WriteExe, TheBuiltInAssetsGiveTheBuiltProgram) {
 }
 
 TEST(WriteExe, RefusesATooLargeSetWithTheNumbers) {
-    if (!host::dos_image()) GTEST_SKIP() << "built without the DOS program";
+    if (!maker::dos_image()) GTEST_SKIP() << "built without the DOS program";
     TempDir dir;
     fs::create_directories(dir / "set");
     std::ofstream(dir / "set/scroll.txt", std::ios::binary) << std::string(70000, 'a') << 'Z';
@@ -58,21 +58,21 @@ TEST(WriteExe, RefusesATooLargeSetWithTheNumbers) {
 // The limits themselves, on the built image and on made-up ones: a blob
 // past its 64 KB segment, and an image past the memory it is given.
 TEST(WriteExe, SaysWhatIsOverAndByHowMuch) {
-    const host::DosImage* built = host::dos_image();
+    const maker::DosImage* built = maker::dos_image();
     if (!built) GTEST_SKIP() << "built without the DOS program";
     const checker::Blobs blobs = host::built_in_blobs();
-    EXPECT_EQ(host::exe_misfit(blobs, *built), "");
+    EXPECT_EQ(maker::exe_misfit(blobs, *built), "");
     checker::Blobs big = blobs;
     big[size_t(hw::blob::MusicModule)].resize(70000);
-    EXPECT_EQ(host::exe_misfit(big, *built),
+    EXPECT_EQ(maker::exe_misfit(big, *built),
               "music.hsc is 70,000 bytes, 4,465 bytes more than its segment holds (65,535 bytes)");
     // A program whose near group leaves one paragraph too few for the blobs.
     uint32_t need = 0;
     for (const std::vector<uint8_t>& b : blobs) need += uint32_t((b.size() + 15) / 16 * 16);
-    host::DosImage fat = *built;
-    fat.stack_top = host::kFreeConventionalBytes - host::kPspBytes - (need - 16);
-    EXPECT_EQ(host::blob_room(fat), need - 16);
-    EXPECT_EQ(host::exe_misfit(blobs, fat),
+    maker::DosImage fat = *built;
+    fat.stack_top = maker::kFreeConventionalBytes - maker::kPspBytes - (need - 16);
+    EXPECT_EQ(maker::blob_room(fat), need - 16);
+    EXPECT_EQ(maker::exe_misfit(blobs, fat),
               "the assets take " + grouped(need) + " bytes of memory with their padding, 16 bytes more than the " +
                   grouped(need - 16) + " bytes a 386 with 640 KB leaves them (589,824 bytes free for the program, "
                   "less " + grouped(fat.stack_top + 256) + " bytes for its PSP, code, data and stack)");
@@ -83,13 +83,15 @@ TEST(WriteExe, SaysWhatIsOverAndByHowMuch) {
 // That the page plays them is tests/web/page_test.py's WrittenPage.
 TEST(WritePage, CarriesTheBlobsThatDifferInItsHead) {
     const checker::Blobs built_in = host::built_in_blobs();
-    const std::string page = "<html><head><title>t</title></head><body><script>x</script></body></html>";
+    // The page's own script names the element too: only the head's counts.
+    const std::string page = "<html><head><title>t</title></head><body><script>const e = '<script "
+                             "id=\"retrace-assets\" type=\"application/json\">'; x</script></body></html>";
     EXPECT_EQ(host::page_with_assets(page, built_in, built_in), page);
     checker::Blobs set = built_in;
     set[size_t(hw::blob::ScrollText)] = {'h', 'i', ' ', 'Z'};  // "aGkgWg==" in base64
     const std::string written = host::page_with_assets(page, set, built_in);
     EXPECT_EQ(written, "<html><head><title>t</title><script id=\"retrace-assets\" type=\"application/json\">"
-                       "{\"blobs\":{\"3\":\"aGkgWg==\"}}</script>\n</head><body><script>x</script></body></html>");
+                       "{\"blobs\":{\"3\":\"aGkgWg==\"}}</script>\n</head>" + page.substr(page.find("<body>")));
     set[size_t(hw::blob::ScrollText)] = {'o', 'k', 'Z'};
     const std::string again = host::page_with_assets(written, set, built_in);
     EXPECT_NE(again.find("{\"3\":\"b2ta\"}"), std::string::npos) << again;

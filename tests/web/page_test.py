@@ -9,6 +9,7 @@ import argparse
 import base64
 import functools
 import http.server
+import json
 import os
 import struct
 import subprocess
@@ -661,6 +662,68 @@ class WrittenPage(unittest.TestCase):
             wav = wav_data(tmp + "/a.wav")
             samples = base64.b64decode(got["samples"])
             self.assertEqual(samples, wav[:len(samples)], "the first seconds of the set's tune")
+
+
+class Maker(unittest.TestCase):
+    """The maker's panel: a bad code in the scroll text shows the checker's
+    message at its place; a good text restarts the running intro with it,
+    frame for frame the native run with the same file; the RETRACE.EXE it
+    downloads is the one --write-exe writes, and the page it downloads plays
+    the text."""
+
+    def type_scroll(self, b, text):
+        b.evaluate(f"""(() => {{ const t = document.getElementById('maker-scroll');
+            t.value = {json.dumps(text)}; t.setSelectionRange(0, 0);
+            t.dispatchEvent(new Event('input')); }})()""")
+
+    def test_typed_text_is_checked_played_and_written(self):
+        text = read_bytes(os.path.join(WrittenPage.SET, "scroll.txt")).decode("ascii")
+        with Browser() as b, tempfile.TemporaryDirectory() as tmp:
+            os.makedirs(tmp + "/set")
+            with open(tmp + "/set/scroll.txt", "w") as f:
+                f.write(text)
+            subprocess.run([RETRACE, "--assets", tmp + "/set", "--frames", "700", "--png", tmp + "/png",
+                            "--no-sound"], check=True, stdout=subprocess.DEVNULL)
+            subprocess.run([RETRACE, "--assets", tmp + "/set", "--write-exe", tmp + "/RETRACE.EXE"], check=True)
+            started(b)
+            b.wait_for("document.getElementById('maker-scroll') && document.getElementById('maker-scroll').value",
+                       what="the maker's panel")
+            b.evaluate("document.getElementById('maker-toggle').click()")
+            self.type_scroll(b, "hello C9 there Z")
+            b.wait_for("document.getElementById('maker-scroll-messages').textContent.startsWith('1:8: C takes a colour set 0-5')",
+                       what="the message of the bad code, at its line and column")
+            self.assertEqual(b.evaluate("document.querySelector('#maker-scroll-messages li').className"), "error")
+            self.assertGreater(b.evaluate("window.retraceStatus.shown"), 5, "a bad text does not restart the intro")
+            self.type_scroll(b, text)
+            b.wait_for("document.getElementById('maker-scroll-messages').textContent === ''", what="no message")
+            b.wait_for("window.retraceStatus.shown < 30", what="the restart")
+            b.wait_for("window.retraceStatus.shown > 400", timeout=60, what="frames of the new text")
+            shown, rgb = b.evaluate("""[window.retraceStatus.shown, (() => {
+                const c = document.getElementById('picture'), kx = c.width / 320, ky = c.height / 400;
+                const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+                const out = new Uint8Array(320 * 400 * 3);
+                for (let y = 0; y < 400; ++y) for (let x = 0; x < 320; ++x) {
+                    const i = 4 * ((Math.floor(y * ky + ky / 2)) * c.width + Math.floor(x * kx + kx / 2));
+                    out.set(d.subarray(i, i + 3), 3 * (y * 320 + x));
+                }
+                let s = ''; for (let i = 0; i < out.length; i += 0x8000) s += String.fromCharCode.apply(null, out.subarray(i, i + 0x8000));
+                return btoa(s); })()]""")
+            self.assertLessEqual(shown, 700)
+            indices, palette = read_png(f"{tmp}/png/frame-{shown:06d}.png")
+            self.assertEqual(base64.b64decode(rgb), b"".join(palette[3 * i:3 * i + 3] for i in indices),
+                             f"frame {shown} of the restarted intro")
+            exe = b.evaluate("window.retraceMaker.exeBase64()")
+            self.assertEqual(base64.b64decode(exe), read_bytes(tmp + "/RETRACE.EXE"), "the downloaded RETRACE.EXE")
+            page = tmp + "/made.html"
+            with open(page, "w", encoding="utf-8") as f:
+                f.write(b.evaluate("window.retraceMaker.page()"))
+            with Browser() as b2:
+                b2.open("file://" + page + "?test-capture=600&test-at=600")
+                b2.wait_for("window.retraceStatus.state === 'captured'", timeout=120, what="the capture")
+                got = b2.evaluate("window.retraceCapture")
+                self.assertEqual(got["exitCode"], 0, got["fault"])
+                self.assertEqual(base64.b64decode(got["picked"]["600"]["pixels"]),
+                                 read_png(f"{tmp}/png/frame-000600.png")[0], "frame 600 of the downloaded page")
 
 
 def main():

@@ -41,8 +41,10 @@ std::string built_page_path() {
 
 std::string page_with_assets(const std::string& page, const checker::Blobs& blobs, const checker::Blobs& built_in) {
     std::string out = page;
-    // A page written before keeps only the new set.
-    const size_t old = out.find(kElementStart);
+    // A page written before keeps only the new set. The element sits in the
+    // head; the page's scripts, which name it, are in the body.
+    const size_t head = out.find("</head>");
+    const size_t old = out.substr(0, head).find(kElementStart);
     const size_t close = old == std::string::npos ? old : out.find(kElementEnd, old);
     if (close != std::string::npos) {
         size_t end = close + std::strlen(kElementEnd);

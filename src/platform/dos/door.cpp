@@ -38,7 +38,7 @@ void interrupt(uint8_t vector, regs& r) {
 // (it is not const, so the compiler cannot fold the link-time values into
 // the code): `retrace --write-exe` puts other blobs into a copy of this
 // image and rewrites just this record and the MZ header.  Its layout is
-// read by the host (src/host/maker/dos_image.h): 32-bit little-endian words.
+// read by the host (src/maker/dos_image.h): 32-bit little-endian words.
 namespace {
 
 struct blob_extent {

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace host {
+namespace maker {
 
 struct DosImage {
     const uint8_t* header;
@@ -29,4 +29,4 @@ struct DosImage {
 // nullptr when this retrace was built without the DOS program.
 const DosImage* dos_image();
 
-}  // namespace host
+}  // namespace maker

@@ -1,0 +1,214 @@
+// The maker's panel: the scroll text and the pages' source edited beside the
+// running intro, checked as they are typed by the same checker as retrace
+// --assets (compiled into the page's module), the intro restarted with them
+// (from the start, or from the scroll text's place under the cursor), and
+// RETRACE.EXE and this page written with them. Everything happens in the
+// page; nothing is sent anywhere.
+//
+// It runs before page.js (make_page puts both in one script): it keeps the
+// page's own text as it came, before the page script touches the document,
+// for the page it writes. page.js calls window.retraceMaker.prepare(module)
+// before each run.
+(function () {
+  const kPageSource = '<!DOCTYPE html>\n' + document.documentElement.outerHTML;
+  const kScrollBlob = 3, kPagesBlob = 4;  // hw::blob's ScrollText and PageText
+  const kCheckMs = 250;                   // a pause in typing this long checks the text
+  const kAssetsStart = '<script id="retrace-assets" type="application/json">';
+
+  let checker = null;   // a module instance of its own: checks, and writes RETRACE.EXE
+  let edited = false;   // the panel's texts, not the page's own, go to the runs
+  let playFrom = 0;     // where in the scroll text the next run begins
+  const texts = { scroll: '', pages: '' };
+  const good = { scroll: true, pages: true };
+
+  const bytesOf = (text) => Uint8Array.from(text, (c) => c.charCodeAt(0) & 0xff);
+  const textOf = (bytes) => Array.from(bytes, (b) => String.fromCharCode(b)).join('');
+
+  function call(module, kind, text) {
+    const bytes = bytesOf(text);
+    const p = module._malloc(bytes.length || 1);
+    module.HEAPU8.set(bytes, p);
+    const messages = module.UTF8ToString(module._web_maker_check(kind, p, bytes.length));
+    module._free(p);
+    return messages;
+  }
+
+  // Gives a run's module the panel's texts.
+  function prepare(module) {
+    if (!edited) return;
+    call(module, 0, texts.scroll);
+    call(module, 1, texts.pages);
+    module._web_maker_play_from(playFrom);
+  }
+
+  function blobOf(module, blob) {
+    const p = module._web_maker_blob(blob), n = module._web_maker_blob_size(blob);
+    return module.HEAPU8.slice(p, p + n);
+  }
+
+  function base64(bytes) {
+    let s = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(s);
+  }
+
+  // RETRACE.EXE with the panel's texts, or null and the reason.
+  function exe() {
+    const n = checker._web_maker_exe();
+    if (!n) return { bytes: null, problem: checker.UTF8ToString(checker._web_maker_messages()) };
+    const p = checker._web_maker_exe_bytes();
+    return { bytes: checker.HEAPU8.slice(p, p + n), problem: '' };
+  }
+
+  // This page with the panel's texts (and the files the page carried).
+  function page() {
+    const given = document.getElementById('retrace-assets');
+    const blobs = given ? JSON.parse(given.textContent).blobs : {};
+    blobs[kScrollBlob] = base64(blobOf(checker, kScrollBlob));
+    blobs[kPagesBlob] = base64(blobOf(checker, kPagesBlob));
+    const end = '</scr' + 'ipt>';
+    const element = kAssetsStart + JSON.stringify({ blobs }) + end;
+    // The element sits in the head; the scripts (this one holds its name)
+    // are in the body.
+    const head = kPageSource.indexOf('</head>');
+    const start = kPageSource.slice(0, head).indexOf(kAssetsStart);
+    if (start >= 0) {
+      const after = kPageSource.indexOf(end, start) + end.length;
+      return kPageSource.slice(0, start) + element + kPageSource.slice(after);
+    }
+    return kPageSource.slice(0, head) + element + '\n' + kPageSource.slice(head);
+  }
+
+  function download(name, bytes, type) {
+    const a = document.createElement('a');
+    a.href = URL.createObjectURL(new Blob([bytes], { type }));
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    setTimeout(() => { URL.revokeObjectURL(a.href); a.remove(); }, 0);
+  }
+
+  // ------------------------------------------------------------ the panel
+  const panel = document.createElement('section');
+  panel.id = 'maker';
+  panel.hidden = true;
+  panel.setAttribute('style', 'position:fixed;top:0;right:0;bottom:0;width:min(38em,45vw);overflow:auto;' +
+    'background:#101018;color:#ddd;padding:0.8em;box-sizing:border-box;z-index:10;font:14px sans-serif');
+  panel.innerHTML = `
+    <h2 style="margin:0 0 .5em">Make your own</h2>
+    <p style="margin:0 0 .5em">Codes: C0-C5 colour, S0 stop, S1-S3 speed, W1/W2 direction, Z the end.
+      Pages: # title, &gt; centred line, --- next page, ; comment.</p>
+    <label>Scroll text<textarea id="maker-scroll" rows="10" spellcheck="false"></textarea></label>
+    <ul id="maker-scroll-messages"></ul>
+    <label>Pages<textarea id="maker-pages" rows="10" spellcheck="false"></textarea></label>
+    <ul id="maker-pages-messages"></ul>
+    <p><button id="maker-restart">Restart</button>
+      <button id="maker-from-cursor">Restart from the cursor</button></p>
+    <p><button id="maker-exe">Download RETRACE.EXE</button>
+      <button id="maker-page">Download this page</button></p>
+    <p id="maker-problem"></p>`;
+  for (const t of panel.querySelectorAll('textarea'))
+    t.setAttribute('style', 'display:block;width:100%;box-sizing:border-box;font:13px monospace;' +
+      'background:#000;color:#cfc;margin-top:.3em');
+  const toggle = document.createElement('button');
+  toggle.id = 'maker-toggle';
+  toggle.textContent = 'Make your own';
+  toggle.setAttribute('style', 'position:fixed;top:.5em;right:.5em;z-index:11');
+  // What is typed or clicked in the panel is not for the intro.
+  for (const type of ['keydown', 'keyup', 'pointerup', 'touchend', 'click'])
+    for (const e of [panel, toggle]) e.addEventListener(type, (ev) => ev.stopPropagation());
+
+  const $ = (id) => panel.querySelector('#' + id);
+  const scrollBox = $('maker-scroll'), pagesBox = $('maker-pages');
+
+  // "LINE:COLUMN: what" lines as a list; a click puts the cursor there.
+  function show(list, box, messages) {
+    list.textContent = '';
+    for (const line of messages.split('\n').filter((l) => l)) {
+      const li = document.createElement('li');
+      li.textContent = line;
+      li.className = /^\d+:\d+: warning:/.test(line) ? 'warning' : 'error';
+      li.style.color = li.className === 'warning' ? '#fd6' : '#f88';
+      li.style.cursor = 'pointer';
+      li.addEventListener('click', () => {
+        const m = /^(\d+):(\d+):/.exec(line);
+        if (!m) return;
+        const lines = box.value.split('\n');
+        let at = 0;
+        for (let k = 0; k < Number(m[1]) - 1 && k < lines.length; ++k) at += lines[k].length + 1;
+        at += Number(m[2]) - 1;
+        box.focus();
+        box.setSelectionRange(at, at);
+      });
+      list.appendChild(li);
+    }
+  }
+
+  function check(which) {
+    const box = which === 'scroll' ? scrollBox : pagesBox;
+    texts[which] = box.value;
+    const messages = call(checker, which === 'scroll' ? 0 : 1, box.value);
+    show($('maker-' + which + '-messages'), box, messages);
+    good[which] = !/^\d+:\d+: (?!warning:)/m.test(messages) && !/^(?!\d+:\d+:)\S/m.test(messages);
+    return good[which];
+  }
+
+  // The place the cursor stands on, as the scroller would reach it: a
+  // code's digit belongs to its code.
+  function cursorPlace() {
+    let at = scrollBox.selectionStart || 0;
+    if (at > 0 && 'CSW'.includes(scrollBox.value[at - 1])) --at;
+    return at;
+  }
+
+  function restart(from) {
+    if (!good.scroll || !good.pages) return;
+    edited = true;
+    playFrom = from;
+    if (window.retracePage) window.retracePage.restart();
+  }
+
+  let timer = 0;
+  for (const [box, which] of [[scrollBox, 'scroll'], [pagesBox, 'pages']]) {
+    box.addEventListener('input', () => {
+      clearTimeout(timer);
+      timer = setTimeout(() => {
+        // The running intro shows the text at once, from where it was changed.
+        if (check(which)) restart(which === 'scroll' ? cursorPlace() : 0);
+      }, kCheckMs);
+    });
+  }
+  $('maker-restart').addEventListener('click', () => restart(0));
+  $('maker-from-cursor').addEventListener('click', () => restart(cursorPlace()));
+  $('maker-exe').addEventListener('click', () => {
+    const made = exe();
+    $('maker-problem').textContent = made.problem;
+    if (made.bytes) download('RETRACE.EXE', made.bytes, 'application/octet-stream');
+  });
+  $('maker-page').addEventListener('click', () => download('retrace.html', page(), 'text/html'));
+  toggle.addEventListener('click', () => {
+    panel.hidden = !panel.hidden;
+    toggle.textContent = panel.hidden ? 'Make your own' : 'Close';
+  });
+
+  function ready(module) {
+    checker = module;
+    const scroll = blobOf(module, kScrollBlob);
+    scrollBox.value = texts.scroll = textOf(scroll);
+    pagesBox.value = texts.pages = module.UTF8ToString(module._web_maker_pages_source());
+    document.body.append(panel, toggle);
+  }
+
+  window.retraceMaker = {
+    prepare,
+    // Called by page.js with its way of making a module (with the page's
+    // own files given to it).
+    start(makeModule) {
+      makeModule().then(({ module }) => ready(module));
+    },
+    // For the tests: what the buttons would download.
+    exeBase64: () => { const made = exe(); return made.bytes ? base64(made.bytes) : made.problem; },
+    page,
+    check: (which) => { check(which); return $('maker-' + which + '-messages').textContent; },
+  };
+})();
