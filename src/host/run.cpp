@@ -30,7 +30,7 @@ int run_command(const Options& options) {
             const int code = write_exe(blobs, options.write_exe);
             if (code != 0) return code;
         }
-        return options.write_page.empty() ? 0 : write_page(blobs, options.write_page);
+        return options.write_page.empty() ? 0 : write_page(blobs, options.assets_dir, options.write_page);
     }
     switch (options.front_end) {
     case FrontEnd::headless:

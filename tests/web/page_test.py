@@ -662,6 +662,13 @@ class WrittenPage(unittest.TestCase):
             wav = wav_data(tmp + "/a.wav")
             samples = base64.b64decode(got["samples"])
             self.assertEqual(samples, wav[:len(samples)], "the first seconds of the set's tune")
+            # The first look is drawn with the set, too.
+            b.open("file://" + page)
+            b.wait_for("document.getElementById('poster').complete", what="the still frame")
+            n = int(b.evaluate("document.getElementById('poster').dataset.frame"))
+            indices, palette = read_png(f"{tmp}/png/frame-{n:06d}.png")
+            self.assertEqual(canvas_rgb(b), b"".join(palette[3 * i:3 * i + 3] for i in indices),
+                             f"frame {n} of the set behind the prompt")
 
 
 class Maker(unittest.TestCase):

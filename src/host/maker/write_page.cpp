@@ -1,8 +1,14 @@
 #include "host/maker/write_page.h"
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -30,6 +36,52 @@ std::string base64(const std::vector<uint8_t>& bytes) {
         out += k + 2 < bytes.size() ? digits[v & 63] : '=';
     }
     return out;
+}
+
+const char kPosterStart[] = "<img id=\"poster\" src=\"";
+const char kPosterFrame[] = "data-frame=\"";
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// The frame the page's first look shows, or 0.
+long poster_frame(const std::string& page) {
+    const size_t img = page.find(kPosterStart);
+    if (img == std::string::npos) return 0;
+    const size_t at = page.find(kPosterFrame, img);
+    return at == std::string::npos ? 0 : std::strtol(page.c_str() + at + std::strlen(kPosterFrame), nullptr, 10);
+}
+
+// Frame `frame` of this retrace run headless with the assets of `dir`, as a
+// PNG file's bytes ("" when the run fails).
+std::string draw_frame(long frame, const std::string& dir) {
+    char work[] = "/tmp/retrace-poster-XXXXXX";
+    if (!mkdtemp(work)) return "";
+    const std::string frames = std::string(work) + "/frames";
+    const std::string count = std::to_string(frame);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        execl("/proc/self/exe", "retrace", "--no-sound", "--frames", count.c_str(), "--png", frames.c_str(),
+              "--assets", dir.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    std::string png;
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%06ld.png", frame);
+        png = read_file(frames + name);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(work, ec);
+    return png;
 }
 
 std::string built_page_path() {
@@ -62,7 +114,15 @@ std::string page_with_assets(const std::string& page, const checker::Blobs& blob
     return out;
 }
 
-int write_page(const checker::Blobs& blobs, const std::string& path) {
+std::string page_with_poster(const std::string& page, const std::string& frame_png) {
+    const size_t img = page.find(kPosterStart);
+    if (img == std::string::npos || frame_png.empty()) return page;
+    const size_t from = img + std::strlen(kPosterStart), to = page.find('"', from);
+    const std::string url = "data:image/png;base64," + base64(std::vector<uint8_t>(frame_png.begin(), frame_png.end()));
+    return page.substr(0, from) + url + page.substr(to);
+}
+
+int write_page(const checker::Blobs& blobs, const std::string& assets_dir, const std::string& path) {
     const std::string source = built_page_path();
     std::ifstream in(source, std::ios::binary);
     if (!in) {
@@ -71,7 +131,16 @@ int write_page(const checker::Blobs& blobs, const std::string& path) {
         return kUsageExit;
     }
     const std::string page((std::istreambuf_iterator<char>(in)), {});
-    const std::string text = page_with_assets(page, blobs, built_in_blobs());
+    std::string text = page_with_assets(page, blobs, built_in_blobs());
+    if (!assets_dir.empty() && text != page) {
+        const long frame = poster_frame(page);
+        const std::string png = frame > 0 ? draw_frame(frame, assets_dir) : "";
+        if (png.empty()) {
+            report_error("--write-page: cannot draw frame " + std::to_string(frame) + " for the page's first look");
+            return kHostFailureExit;
+        }
+        text = page_with_poster(text, png);
+    }
     try {
         StagedFile out(path);
         if (!out.append(text.data(), text.size())) {

@@ -2,7 +2,8 @@
 // page is the one the build made (tools/dev web: build/web/index.html, or
 // the file $RETRACE_PAGE names); the assets that differ from the built-in
 // ones go into an element of their own, which the page hands to the
-// program's door before each run (src/web/page.js).
+// program's door before each run (src/web/page.js); the still frame of its
+// first look is drawn again with them by a headless run of this retrace.
 #pragma once
 
 #include <string>
@@ -14,8 +15,13 @@ namespace host {
 // The page with `blobs` in it: `page` is the built page's text.
 std::string page_with_assets(const std::string& page, const checker::Blobs& blobs, const checker::Blobs& built_in);
 
+// The page with its first look (the still frame behind the prompt) drawn
+// again from a set's assets: `frame_png` is that frame as a PNG file.
+std::string page_with_poster(const std::string& page, const std::string& frame_png);
+
 // Writes the file (under a temporary name until complete); reports on
-// stderr and returns the exit code.
-int write_page(const checker::Blobs& blobs, const std::string& path);
+// stderr and returns the exit code. `assets_dir` is where `blobs` came from
+// ("" for the built-in ones), for drawing the first look.
+int write_page(const checker::Blobs& blobs, const std::string& assets_dir, const std::string& path);
 
 }  // namespace host
