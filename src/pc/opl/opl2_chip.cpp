@@ -26,9 +26,12 @@ constexpr bool kThreadsExist = true;
 
 // A capture hands the chip block after block with hardly a pause between
 // them: a thread waiting for the next block or for its helpers looks for it
-// this many times (some tens of microseconds) before it sleeps, as a sleep and
-// its wake-up cost about as much as a third of a block's work.
-constexpr int kLooksBeforeSleeping = 4'000;
+// a while before it sleeps, as a sleep and its wake-up cost about as much as
+// a third of a block's work. It first looks this many times in a row (some
+// microseconds), then gives its core to other threads between looks (on a
+// machine with more threads than cores the one it waits for may need it).
+constexpr int kLooksInARow = 1'000;
+constexpr int kLooksBetweenYields = 200;
 
 inline void pause_a_moment() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -40,9 +43,13 @@ inline void pause_a_moment() {
 // looking has not found it.
 template <class Done>
 void wait_for(std::mutex& mutex, std::condition_variable& cv, Done done) {
-    for (int i = 0; i < kLooksBeforeSleeping; ++i) {
+    for (int i = 0; i < kLooksInARow; ++i) {
         if (done()) return;
         pause_a_moment();
+    }
+    for (int i = 0; i < kLooksBetweenYields; ++i) {
+        if (done()) return;
+        std::this_thread::yield();
     }
     std::unique_lock<std::mutex> lock(mutex);
     cv.wait(lock, done);
