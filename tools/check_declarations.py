@@ -163,6 +163,15 @@ def main():
         alike_types = len(complete) <= 1 and all(
             any(c.startswith(i + "[") for c in complete) for i in incomplete) if complete \
             else len(incomplete) <= 1
+        # Definitions of one array with different bounds cannot be linked
+        # into one program (the linker refuses the second), so they belong to
+        # different ones (RETRACE.EXE, a DOS test tool); they agree while
+        # every unit that only declares it leaves the bound open.
+        declared = {d[0] for d in by_unit.values() if not d[2]}
+        defined = {d[0] for d in by_unit.values() if d[2]}
+        if not alike_types and len(incomplete) == 1 and declared <= {next(iter(incomplete)) + "[]"}:
+            element = next(iter(incomplete))
+            alike_types = all(re.fullmatch(re.escape(element) + r"\[\d+\]", t) for t in defined)
         if alike_types and len(aligns) <= 1:
             continue
         faults += 1
