@@ -67,7 +67,7 @@
     blobs[kScrollBlob] = base64(blobOf(checker, kScrollBlob));
     blobs[kPagesBlob] = base64(blobOf(checker, kPagesBlob));
     const end = '</scr' + 'ipt>';
-    const element = kAssetsStart + JSON.stringify({ blobs }) + end;
+    const element = kAssetsStart + JSON.stringify({ blobs, pagesSource: base64(bytesOf(pagesBox.value)) }) + end;
     // The element sits in the head; the scripts (this one holds its name)
     // are in the body.
     const head = kPageSource.indexOf('</head>');
@@ -195,7 +195,11 @@
     checker = module;
     const scroll = blobOf(module, kScrollBlob);
     scrollBox.value = texts.scroll = textOf(scroll);
-    pagesBox.value = texts.pages = module.UTF8ToString(module._web_maker_pages_source());
+    // A written page brings the source of its pages; the built one has the
+    // build's.
+    const given = document.getElementById('retrace-assets');
+    const source = given && JSON.parse(given.textContent).pagesSource;
+    pagesBox.value = texts.pages = source ? atob(source) : module.UTF8ToString(module._web_maker_pages_source());
     document.body.append(panel, toggle);
   }
 

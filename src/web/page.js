@@ -376,7 +376,8 @@
   let nextModule = null;  // the next run's instance, made ahead so a start is at once
 
   // A page written with other assets (retrace --write-page) carries them in
-  // an element of its own: {"blobs": {"<hw::blob number>": "<base64>"}}.
+  // an element of its own: {"blobs": {"<hw::blob number>": "<base64>"}} (and
+  // the pages' source for the maker, maker.js).
   const kAssets = (() => {
     const e = document.getElementById('retrace-assets');
     return e ? JSON.parse(e.textContent).blobs : {};

@@ -97,6 +97,9 @@ TEST(WritePage, CarriesTheBlobsThatDifferInItsHead) {
     EXPECT_NE(again.find("{\"3\":\"b2ta\"}"), std::string::npos) << again;
     EXPECT_EQ(again.find("aGkgWg=="), std::string::npos) << again;
     EXPECT_EQ(host::page_with_assets(written, built_in, built_in), page);
+    // With the set's pages' source ("> hi" is "PiBoaQ==").
+    EXPECT_NE(host::page_with_assets(page, set, built_in, "> hi").find("},\"pagesSource\":\"PiBoaQ==\"}</script>"),
+              std::string::npos);
 }
 
 TEST(WritePage, SaysWhereThePageIsMissing) {

@@ -662,8 +662,14 @@ class WrittenPage(unittest.TestCase):
             wav = wav_data(tmp + "/a.wav")
             samples = base64.b64decode(got["samples"])
             self.assertEqual(samples, wav[:len(samples)], "the first seconds of the set's tune")
-            # The first look is drawn with the set, too.
+            # The first look is drawn with the set, too, and the maker offers
+            # the set's own texts.
             b.open("file://" + page)
+            b.wait_for("document.getElementById('maker-pages') && document.getElementById('maker-pages').value",
+                       what="the maker's panel")
+            for box, name in (("maker-pages", "pages_source.txt"), ("maker-scroll", "scroll.txt")):
+                self.assertEqual(b.evaluate(f"document.getElementById('{box}').value"),
+                                 read_bytes(os.path.join(self.SET, name)).decode("ascii"), name)
             b.wait_for("document.getElementById('poster').complete", what="the still frame")
             n = int(b.evaluate("document.getElementById('poster').dataset.frame"))
             indices, palette = read_png(f"{tmp}/png/frame-{n:06d}.png")

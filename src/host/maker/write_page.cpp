@@ -91,7 +91,8 @@ std::string built_page_path() {
 
 }  // namespace
 
-std::string page_with_assets(const std::string& page, const checker::Blobs& blobs, const checker::Blobs& built_in) {
+std::string page_with_assets(const std::string& page, const checker::Blobs& blobs, const checker::Blobs& built_in,
+                             const std::string& pages_source) {
     std::string out = page;
     // A page written before keeps only the new set. The element sits in the
     // head; the page's scripts, which name it, are in the body.
@@ -108,8 +109,12 @@ std::string page_with_assets(const std::string& page, const checker::Blobs& blob
         if (blobs[b] != built_in[b])
             json += std::string(json.empty() ? "" : ",") + "\"" + std::to_string(b) + "\":\"" + base64(blobs[b]) + "\"";
     if (json.empty()) return out;
+    std::string source;
+    if (!pages_source.empty())
+        source = ",\"pagesSource\":\"" + base64(std::vector<uint8_t>(pages_source.begin(), pages_source.end())) + "\"";
     const size_t head_end = out.find("</head>");
-    const std::string element = kElementStart + std::string("{\"blobs\":{") + json + "}}" + kElementEnd + "\n";
+    const std::string element =
+        kElementStart + std::string("{\"blobs\":{") + json + "}" + source + "}" + kElementEnd + "\n";
     out.insert(head_end == std::string::npos ? 0 : head_end, element);
     return out;
 }
@@ -131,7 +136,9 @@ int write_page(const checker::Blobs& blobs, const std::string& assets_dir, const
         return kUsageExit;
     }
     const std::string page((std::istreambuf_iterator<char>(in)), {});
-    std::string text = page_with_assets(page, blobs, built_in_blobs());
+    const std::string pages_source =
+        assets_dir.empty() ? "" : read_file((std::filesystem::path(assets_dir) / checker::kPagesSource).string());
+    std::string text = page_with_assets(page, blobs, built_in_blobs(), pages_source);
     if (!assets_dir.empty() && text != page) {
         const long frame = poster_frame(page);
         const std::string png = frame > 0 ? draw_frame(frame, assets_dir) : "";

@@ -12,8 +12,10 @@
 
 namespace host {
 
-// The page with `blobs` in it: `page` is the built page's text.
-std::string page_with_assets(const std::string& page, const checker::Blobs& blobs, const checker::Blobs& built_in);
+// The page with `blobs` in it: `page` is the built page's text. A set's
+// pages' source, when given, goes with them, for the page's maker to edit.
+std::string page_with_assets(const std::string& page, const checker::Blobs& blobs, const checker::Blobs& built_in,
+                             const std::string& pages_source = "");
 
 // The page with its first look (the still frame behind the prompt) drawn
 // again from a set's assets: `frame_png` is that frame as a PNG file.
