@@ -19,6 +19,7 @@
 // writes to the card wait. A benchmark, not a test: docs/performance.md
 // shows its output.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -40,46 +41,44 @@ constexpr double kFrameMs = 14.268;
 // two retraces).
 constexpr uint64_t kStartUpFrames = 50;
 
-struct Totals {
-    uint64_t vram_reads = 0, vram_writes = 0, vram_block_bytes = 0;
-    uint64_t vga_byte_writes = 0, vga_word_writes = 0, vga_reads = 0, dac_bytes = 0;
-    uint64_t opl_writes = 0, opl_reads = 0;
+// The counts, by kind, in the order of the table.
+enum Kind {
+    kVramReads, kVramWrites, kVramBlockBytes, kVgaByteWrites, kVgaWordWrites, kVgaReads, kDacBytes,
+    kOplWrites, kOplReads, kKinds,
 };
+constexpr const char* kKindNames[kKinds] = {
+    "video memory byte reads", "video memory byte writes", "video memory block bytes",
+    "VGA port byte writes",    "VGA port word writes",     "VGA port reads (not 3DAh)",
+    "  of the writes: DAC data bytes", "AdLib port writes", "AdLib status reads",
+};
+using Totals = std::array<uint64_t, kKinds>;
 
 Totals totals_of(const pc::Machine& m) {
-    Totals t;
+    Totals t{};
     const pc::Vga::CpuAccesses& v = m.vga.cpu_accesses();
-    t.vram_reads = v.byte_reads;
-    t.vram_writes = v.byte_writes;
-    t.vram_block_bytes = v.block_bytes;
+    t[kVramReads] = v.byte_reads;
+    t[kVramWrites] = v.byte_writes;
+    t[kVramBlockBytes] = v.block_bytes;
     const pc::Machine::PortAccesses& p = m.port_accesses;
     for (uint16_t port = kFirstVgaPort; port <= kLastVgaPort; ++port) {
-        t.vga_byte_writes += p.byte_writes[port];
-        t.vga_word_writes += p.word_writes[port];
-        if (port != vr::kInputStatus1Port) t.vga_reads += p.reads[port];
+        t[kVgaByteWrites] += p.byte_writes[port];
+        t[kVgaWordWrites] += p.word_writes[port];
+        if (port != vr::kInputStatus1Port) t[kVgaReads] += p.reads[port];
     }
-    t.dac_bytes = p.byte_writes[vr::kDacDataPort];
+    t[kDacBytes] = p.byte_writes[vr::kDacDataPort];
     for (uint16_t port : {pc::Adlib::kIndexPort, pc::Adlib::kDataPort}) {
-        t.opl_writes += p.byte_writes[port] + 2 * p.word_writes[port];
-        t.opl_reads += p.reads[port];
+        t[kOplWrites] += p.byte_writes[port] + 2 * p.word_writes[port];
+        t[kOplReads] += p.reads[port];
     }
     return t;
-}
-
-Totals minus(const Totals& a, const Totals& b) {
-    return {a.vram_reads - b.vram_reads,           a.vram_writes - b.vram_writes,
-            a.vram_block_bytes - b.vram_block_bytes, a.vga_byte_writes - b.vga_byte_writes,
-            a.vga_word_writes - b.vga_word_writes, a.vga_reads - b.vga_reads,
-            a.dac_bytes - b.dac_bytes,             a.opl_writes - b.opl_writes,
-            a.opl_reads - b.opl_reads};
 }
 
 // Bus cycles of a pass: a card with a 16-bit data path takes a word of a
 // block, or an OUT of a word, in one cycle.
 uint64_t cycles(const Totals& t, bool sixteen_bit) {
-    const uint64_t blocks = sixteen_bit ? (t.vram_block_bytes + 1) / 2 : t.vram_block_bytes;
-    const uint64_t words = sixteen_bit ? t.vga_word_writes : 2 * t.vga_word_writes;
-    return t.vram_reads + t.vram_writes + blocks + t.vga_byte_writes + words + t.vga_reads + t.opl_writes;
+    const uint64_t blocks = sixteen_bit ? (t[kVramBlockBytes] + 1) / 2 : t[kVramBlockBytes];
+    const uint64_t words = sixteen_bit ? t[kVgaWordWrites] : 2 * t[kVgaWordWrites];
+    return t[kVramReads] + t[kVramWrites] + blocks + t[kVgaByteWrites] + words + t[kVgaReads] + t[kOplWrites];
 }
 
 // The card's register writes wait for the chip: 3.3 us after the index and
@@ -104,17 +103,15 @@ int main(int argc, char** argv) {
         // The first frames come before the loop's first pass (start-up's
         // mode sets, the card's detection, the clears and the drawing).
         if (f.number > kStartUpFrames) {
-            const Totals pass = minus(now, last);
+            Totals pass{};
+            for (int k = 0; k < kKinds; ++k) pass[k] = now[k] - last[k];
             ++passes;
             most_cycles8 = std::max(most_cycles8, cycles(pass, false));
             most_cycles16 = std::max(most_cycles16, cycles(pass, true));
-            most_opl = std::max(most_opl, pass.opl_writes);
-            uint64_t* const m_fields = &most.vram_reads;
-            const uint64_t* const p_fields = &pass.vram_reads;
-            uint64_t* const s_fields = &sum.vram_reads;
-            for (size_t k = 0; k < sizeof(Totals) / sizeof(uint64_t); ++k) {
-                m_fields[k] = std::max(m_fields[k], p_fields[k]);
-                s_fields[k] += p_fields[k];
+            most_opl = std::max(most_opl, pass[kOplWrites]);
+            for (int k = 0; k < kKinds; ++k) {
+                most[k] = std::max(most[k], pass[k]);
+                sum[k] += pass[k];
             }
         }
         last = now;
@@ -128,16 +125,11 @@ int main(int argc, char** argv) {
         }
     }
     if (passes == 0) return 1;
-    const char* names[] = {"video memory byte reads", "video memory byte writes", "video memory block bytes",
-                           "VGA port byte writes",    "VGA port word writes",     "VGA port reads (not 3DAh)",
-                           "  of the writes: DAC data bytes", "AdLib port writes", "AdLib status reads"};
-    const uint64_t* const m_fields = &most.vram_reads;
-    const uint64_t* const s_fields = &sum.vram_reads;
     std::printf("%llu passes\n\n| access | most in a pass | average |\n|---|---:|---:|\n",
                 static_cast<unsigned long long>(passes));
-    for (size_t k = 0; k < sizeof(Totals) / sizeof(uint64_t); ++k) {
-        std::printf("| %s | %llu | %.0f |\n", names[k], static_cast<unsigned long long>(m_fields[k]),
-                    double(s_fields[k]) / double(passes));
+    for (int k = 0; k < kKinds; ++k) {
+        std::printf("| %s | %llu | %.0f |\n", kKindNames[k], static_cast<unsigned long long>(most[k]),
+                    double(sum[k]) / double(passes));
     }
     std::printf("\nbus cycles of the busiest pass: %llu on an 8-bit card, %llu on a 16-bit card\n\n",
                 static_cast<unsigned long long>(most_cycles8), static_cast<unsigned long long>(most_cycles16));
