@@ -275,7 +275,11 @@ void stopped_and_continued(Child& c, const std::string&) {
     shell.c_lflag |= ICANON | ECHO;
     ASSERT_EQ(::tcsetattr(c.terminal_fd(), TCSANOW, &shell), 0);
     c.signal(SIGCONT);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The screen is taken again only after the keys are back to one by one,
+    // so a key typed from then on reaches the intro, however loaded the machine.
+    const size_t left_at = c.terminal().find("\x1b[?1049l");
+    EXPECT_TRUE(c.wait_until([&] { return c.terminal().find("\x1b[?1049h", left_at) != std::string::npos; }))
+        << "the screen is not taken again on fg";
     c.type("q");
 }
 
