@@ -23,7 +23,7 @@ def side_of_path(path):
         return "emulated PC"
     if "/src/platform/host/" in path:
         return "door"
-    if re.search(r"/src/(control|display|effects|music)/", path):
+    if re.search(r"/src/program/", path):
         return "program"
     if "/src/host/" in path:
         return "host"

@@ -17,7 +17,7 @@
 
 #include "host/front_ends/picture_scaler.h"
 #include "host/front_ends/window_picture.h"
-#include "host/session.h"
+#include "host/session/session.h"
 
 namespace {
 

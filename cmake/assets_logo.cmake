@@ -1,7 +1,7 @@
 # Generators of the logo picture and the emblem table.
 #   make_logo_mask  FreeType: draws the logo's letters into assets/logo_mask.txt
 #   make_logo       shades the mask into assets/logo.tga (integer arithmetic)
-#   make_emblem     assets/emblem.txt -> src/effects/emblem_image.cpp
+#   make_emblem     assets/emblem.txt -> src/program/effects/emblem_image.cpp
 # `ninja regenerate_logo` rebuilds the committed logo and emblem from their
 # sources; the program tests check that doing so changes nothing.
 retrace_asset_generator(make_logo)
@@ -22,5 +22,5 @@ endif()
 
 add_custom_target(regenerate_logo
   COMMAND make_logo ${CMAKE_SOURCE_DIR}/assets/logo_mask.txt ${CMAKE_SOURCE_DIR}/assets/logo.tga
-  COMMAND make_emblem ${CMAKE_SOURCE_DIR}/assets/emblem.txt ${CMAKE_SOURCE_DIR}/src/effects/emblem_image.cpp
+  COMMAND make_emblem ${CMAKE_SOURCE_DIR}/assets/emblem.txt ${CMAKE_SOURCE_DIR}/src/program/effects/emblem_image.cpp
   COMMENT "Regenerating assets/logo.tga and the emblem table")

@@ -87,10 +87,10 @@ if(RETRACE_DOSBOX AND RETRACE_XVFB_RUN AND RETRACE_XDOTOOL AND Python3_FOUND)
 
   # Speed: not a test.  `ninja dos_benchmark` prints the pass counts of
   # RETRDIAG.EXE at several fixed cycle values, with and without a card
-  # (150 s each, side by side; see tests/dos/benchmark.py).
+  # (150 s each, side by side; see bench/dos_benchmark.py).
   add_custom_target(dos_benchmark
     COMMAND ${RETRACE_XVFB_RUN} -a -s "-screen 0 1024x768x24 -noreset"
-            ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/dos/benchmark.py
+            ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/bench/dos_benchmark.py
             ${RETRACE_DOS_TEST_ARGS} --diag ${RETRDIAG_EXE} --timed ${RETRTIME_EXE}
     DEPENDS retrdiag_exe probe_com
     USES_TERMINAL

@@ -1,10 +1,10 @@
 # The music kit's fuzz target: the kit alone, on a door of its own that checks
 # every read against the module's bounds (tests/music/fuzz).
 set(RETRACE_KIT_SOURCES
-  ${CMAKE_SOURCE_DIR}/src/music/kit/detect.cpp
-  ${CMAKE_SOURCE_DIR}/src/music/kit/hsc_player.cpp
-  ${CMAKE_SOURCE_DIR}/src/music/kit/opl.cpp
-  ${CMAKE_SOURCE_DIR}/src/music/kit/song.cpp)
+  ${CMAKE_SOURCE_DIR}/src/program/music/kit/detect.cpp
+  ${CMAKE_SOURCE_DIR}/src/program/music/kit/hsc_player.cpp
+  ${CMAKE_SOURCE_DIR}/src/program/music/kit/opl.cpp
+  ${CMAKE_SOURCE_DIR}/src/program/music/kit/song.cpp)
 # It brings its own door, so music_tests leaves tests/music/fuzz out
 # (tests.cmake).
 set(RETRACE_KIT_FUZZER_SOURCE ${CMAKE_SOURCE_DIR}/tests/music/fuzz/kit_fuzzer.cpp)
@@ -12,7 +12,7 @@ set(RETRACE_KIT_FUZZER_SOURCE ${CMAKE_SOURCE_DIR}/tests/music/fuzz/kit_fuzzer.cp
 if(RETRACE_TESTS)
   # Any compiler: random modules, with the sanitizers where the compiler has them.
   add_executable(music_kit_fuzz_smoke ${RETRACE_KIT_FUZZER_SOURCE} ${RETRACE_KIT_SOURCES})
-  target_include_directories(music_kit_fuzz_smoke PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_include_directories(music_kit_fuzz_smoke PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/src/program)
   target_compile_definitions(music_kit_fuzz_smoke PRIVATE RETRACE_FUZZ_STANDALONE)
   target_compile_options(music_kit_fuzz_smoke PRIVATE ${RETRACE_WARNINGS}
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
@@ -24,7 +24,7 @@ endif()
 # libFuzzer: clang only. Run e.g.  ./music_kit_fuzzer -max_total_time=300 -max_len=40000
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   add_executable(music_kit_fuzzer ${RETRACE_KIT_FUZZER_SOURCE} ${RETRACE_KIT_SOURCES})
-  target_include_directories(music_kit_fuzzer PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_include_directories(music_kit_fuzzer PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/src/program)
   target_compile_options(music_kit_fuzzer PRIVATE ${RETRACE_WARNINGS}
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(music_kit_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)

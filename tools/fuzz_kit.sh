@@ -30,7 +30,7 @@ grep -E 'stat::number_of_executed_units' "$build/kit-fuzz.log" | tail -1 || true
 
 # The corpus once more, through a coverage build of the same sources (no
 # sanitizers: their checks would count as branches never taken).
-kit=("$top"/src/music/kit/{detect,hsc_player,opl,song}.cpp)
+kit=("$top"/src/program/music/kit/{detect,hsc_player,opl,song}.cpp)
 clang++ -std=c++20 -O1 -I"$top/src" -fsanitize=fuzzer -fprofile-instr-generate -fcoverage-mapping \
   "$top/tests/music/fuzz/kit_fuzzer.cc" "${kit[@]}" -o "$build/music_kit_coverage"
 LLVM_PROFILE_FILE="$build/kit.profraw" "$build/music_kit_coverage" -runs=0 "$corpus" "$build/kit-seeds" \

@@ -10,7 +10,7 @@
 
 #include "effects/scroller.h"
 #include "effects/text_writer.h"
-#include "host/session.h"
+#include "host/session/session.h"
 
 namespace {
 

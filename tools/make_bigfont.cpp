@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "../src/display/scroller_colour_sets.h"
-#include "../src/effects/big_font.h"
+#include "../src/program/display/scroller_colour_sets.h"
+#include "../src/program/effects/big_font.h"
 #include "ascii_art.h"
 #include "tga_file.h"
 #include "tool_io.h"

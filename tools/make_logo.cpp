@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../src/effects/logo_colours.h"
+#include "../src/program/effects/logo_colours.h"
 #include "ascii_art.h"
 #include "tga_file.h"
 #include "tool_io.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "../src/effects/text_writer.h"
+#include "../src/program/effects/text_writer.h"
 #include "ascii_art.h"
 #include "checker/pages.h"
 #include "tool_io.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../src/effects/small_font.h"
+#include "../src/program/effects/small_font.h"
 #include "ascii_art.h"
 #include "tga_file.h"
 #include "tool_io.h"

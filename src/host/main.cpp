@@ -4,7 +4,7 @@
 
 #include "host/cli/cli.h"
 #include "host/run.h"
-#include "host/session.h"
+#include "host/session/session.h"
 #include "host/standard_streams.h"
 
 int main(int argc, char** argv) {

@@ -9,7 +9,7 @@
 #include "host/front_ends/headless.h"
 #include "host/front_ends/terminal.h"
 #include "host/front_ends/window.h"
-#include "host/session.h"
+#include "host/session/session.h"
 
 namespace host {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "host/cli/cli.h"
-#include "host/session.h"
+#include "host/session/session.h"
 
 namespace host {
 

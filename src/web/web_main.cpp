@@ -13,8 +13,8 @@
 #include <memory>
 #include <vector>
 
-#include "host/front_ends/key_queue.h"
-#include "host/session.h"
+#include "host/session/key_queue.h"
+#include "host/session/session.h"
 #include "pc/clock.h"
 #include "pc/machine.h"
 

@@ -1,11 +1,11 @@
-# Compiles every program source (src/control, src/display, src/effects,
-# src/music and the kit) with the real-mode DOS flags, to assembler text:
+# Compiles every program source (src/program/control, display, effects,
+# music and the kit) with the real-mode DOS flags, to assembler text:
 #   -DCXX=<clang++> -DFLAGS=<list> -DSOURCE_DIR=<repository>
 # A host header, floating point in a register or a construct clang cannot
 # take to 16-bit code fails here even when no DOS image is built.
 file(GLOB_RECURSE sources
-  ${SOURCE_DIR}/src/control/*.cpp ${SOURCE_DIR}/src/display/*.cpp
-  ${SOURCE_DIR}/src/effects/*.cpp ${SOURCE_DIR}/src/music/*.cpp)
+  ${SOURCE_DIR}/src/program/control/*.cpp ${SOURCE_DIR}/src/program/display/*.cpp
+  ${SOURCE_DIR}/src/program/effects/*.cpp ${SOURCE_DIR}/src/program/music/*.cpp)
 if(NOT sources)
   message(FATAL_ERROR "no program sources under ${SOURCE_DIR}/src")
 endif()

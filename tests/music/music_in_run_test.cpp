@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "adplug_oracle.h"
-#include "host/session.h"
+#include "host/session/session.h"
 #include "pc/machine.h"
 
 namespace music_test {

@@ -138,7 +138,7 @@ TEST(EmblemAsset, UsesItsIndicesDarkOnTopBrightBelow) {
 TEST(EmblemAsset, RegeneratesFromItsDrawing) {
     Scratch s;
     ASSERT_EQ(run(RETRACE_MAKE_EMBLEM, kSource / "assets/emblem.txt", s.dir / "emblem_image.cpp"), 0);
-    EXPECT_EQ(read(s.dir / "emblem_image.cpp"), read(kSource / "src/effects/emblem_image.cpp"));
+    EXPECT_EQ(read(s.dir / "emblem_image.cpp"), read(kSource / "src/program/effects/emblem_image.cpp"));
     // A drawing whose last column is not background is refused.
     std::ifstream f(kSource / "assets/emblem.txt");
     std::string text((std::istreambuf_iterator<char>(f)), {});

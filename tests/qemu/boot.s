@@ -11,7 +11,7 @@
 # and 35h get an interrupt vector, 4Ah resize the memory block (all memory is
 # the program's: nothing to do), 4Ch terminate (the return code to the exit
 # device at port 501h, which ends the emulator with (code << 1) | 1).
-# These are the functions RETRACE.EXE and RETRDIAG.EXE call (src/control,
+# These are the functions RETRACE.EXE and RETRDIAG.EXE call (src/program/control,
 # src/platform/dos); any other returns at once with the carry clear.
         .code16
         .section .text

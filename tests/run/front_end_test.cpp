@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/front_ends/frame_pacer.h"
-#include "host/front_ends/key_queue.h"
+#include "host/session/key_queue.h"
 #include "host/front_ends/sdl_keys.h"
 #include "host/outputs/dac_colours.h"
 #include "host/outputs/png_writer.h"

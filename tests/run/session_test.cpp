@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/session.h"
+#include "host/session/session.h"
 #include "pc/clock.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "host/cli/cli.h"
-#include "host/session.h"
+#include "host/session/session.h"
 
 namespace host {
 

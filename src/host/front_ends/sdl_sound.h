@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "host/session.h"
+#include "host/session/session.h"
 
 namespace host {
 

@@ -20,14 +20,14 @@
 #include <vector>
 
 #include "host/front_ends/frame_pacer.h"
-#include "host/front_ends/key_queue.h"
+#include "host/session/key_queue.h"
 #include "host/front_ends/sdl_sound.h"
 #include "host/front_ends/terminal_cells.h"
 #include "host/outputs/dac_colours.h"
 #include "host/outputs/file_outputs.h"
-#include "host/last_resort.h"
-#include "host/session.h"
-#include "host/stop_signal.h"
+#include "host/session/last_resort.h"
+#include "host/session/session.h"
+#include "host/session/stop_signal.h"
 
 namespace host {
 

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "host/front_ends/frame_pacer.h"
-#include "host/front_ends/key_queue.h"
+#include "host/session/key_queue.h"
 #include "host/front_ends/quiet_stderr.h"
 #include "host/front_ends/sdl_keys.h"
 #include "host/front_ends/sdl_sound.h"
@@ -25,8 +25,8 @@
 #include "host/front_ends/window_picture.h"
 #include "host/outputs/file_outputs.h"
 #include "host/outputs/png_writer.h"
-#include "host/session.h"
-#include "host/stop_signal.h"
+#include "host/session/session.h"
+#include "host/session/stop_signal.h"
 
 namespace host {
 

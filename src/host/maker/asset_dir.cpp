@@ -6,7 +6,7 @@
 #include <iterator>
 #include <set>
 
-#include "host/session.h"
+#include "host/session/session.h"
 #include "platform/host/blobs.h"
 
 namespace host {

@@ -5,7 +5,7 @@
 
 #include "host/cli/cli.h"
 #include "host/outputs/staged_file.h"
-#include "host/session.h"
+#include "host/session/session.h"
 #include "maker/exe_image.h"
 
 namespace host {

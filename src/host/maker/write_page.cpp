@@ -15,7 +15,7 @@
 #include "host/cli/cli.h"
 #include "host/maker/asset_dir.h"
 #include "host/outputs/staged_file.h"
-#include "host/session.h"
+#include "host/session/session.h"
 
 namespace host {
 

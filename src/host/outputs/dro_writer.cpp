@@ -8,7 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "host/session.h"
+#include "host/session/session.h"
 
 namespace host {
 

@@ -19,7 +19,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "host/last_resort.h"
+#include "host/session/last_resort.h"
 
 namespace host {
 

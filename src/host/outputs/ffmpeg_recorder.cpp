@@ -14,7 +14,7 @@
 #include <stdexcept>
 
 #include "host/outputs/dac_colours.h"
-#include "host/last_resort.h"
+#include "host/session/last_resort.h"
 #include "pc/clock.h"
 
 namespace host {

@@ -7,7 +7,7 @@
 #include "host/outputs/opl_capture.h"
 #include "host/outputs/png_writer.h"
 #include "host/outputs/wav_writer.h"
-#include "host/session.h"
+#include "host/session/session.h"
 #include "pc/clock.h"
 
 namespace host {

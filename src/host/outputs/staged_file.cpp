@@ -10,7 +10,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "host/last_resort.h"
+#include "host/session/last_resort.h"
 
 namespace host {
 

@@ -11,8 +11,8 @@
 #include <stdexcept>
 
 #include "host/cli/cli.h"
-#include "host/last_resort.h"
-#include "host/session.h"
+#include "host/session/last_resort.h"
+#include "host/session/session.h"
 
 namespace host {
 
