@@ -43,13 +43,21 @@ constexpr uint64_t kStartUpFrames = 50;
 
 // The counts, by kind, in the order of the table.
 enum Kind {
-    kVramReads, kVramWrites, kVramBlockBytes, kVgaByteWrites, kVgaWordWrites, kVgaReads, kDacBytes,
-    kOplWrites, kOplReads, kKinds,
+    kVramReads,
+    kVramWrites,
+    kVramBlockBytes,
+    kVgaByteWrites,
+    kVgaWordWrites,
+    kVgaReads,
+    kDacBytes,
+    kOplWrites,
+    kOplReads,
+    kKinds,
 };
 constexpr const char* kKindNames[kKinds] = {
-    "video memory byte reads", "video memory byte writes", "video memory block bytes",
-    "VGA port byte writes",    "VGA port word writes",     "VGA port reads (not 3DAh)",
-    "  of the writes: DAC data bytes", "AdLib port writes", "AdLib status reads",
+    "video memory byte reads", "video memory byte writes",  "video memory block bytes",        "VGA port byte writes",
+    "VGA port word writes",    "VGA port reads (not 3DAh)", "  of the writes: DAC data bytes", "AdLib port writes",
+    "AdLib status reads",
 };
 using Totals = std::array<uint64_t, kKinds>;
 
@@ -94,8 +102,8 @@ int main(int argc, char** argv) {
                      static_cast<unsigned long long>(kStartUpFrames));
         return 2;
     }
-    pc::Machine m(pc::MachineConfig{.sound_card = true, .sound_heard = false, .pictures_seen = false,
-                                    .command_tail = " ", .opl_thread = false});
+    pc::Machine m(pc::MachineConfig{
+        .sound_card = true, .sound_heard = false, .pictures_seen = false, .command_tail = " ", .opl_thread = false});
     Totals last{}, most{}, sum{};
     uint64_t most_cycles8 = 0, most_cycles16 = 0, most_opl = 0, passes = 0;
     m.on_frame = [&](const pc::Frame& f) {
@@ -133,8 +141,9 @@ int main(int argc, char** argv) {
     }
     std::printf("\nbus cycles of the busiest pass: %llu on an 8-bit card, %llu on a 16-bit card\n\n",
                 static_cast<unsigned long long>(most_cycles8), static_cast<unsigned long long>(most_cycles16));
-    std::printf("| accesses per us | 8-bit card: ms (%% of a frame) | 16-bit card: ms (%% of a frame) |\n"
-                "|---:|---:|---:|\n");
+    std::printf(
+        "| accesses per us | 8-bit card: ms (%% of a frame) | 16-bit card: ms (%% of a frame) |\n"
+        "|---:|---:|---:|\n");
     for (double rate : {0.5, 1.0, 2.0, 4.0}) {
         const double ms8 = double(most_cycles8) / rate / 1000.0, ms16 = double(most_cycles16) / rate / 1000.0;
         std::printf("| %.1f | %.2f (%.0f %%) | %.2f (%.0f %%) |\n", rate, ms8, 100.0 * ms8 / kFrameMs, ms16,

@@ -2,8 +2,8 @@
 // (RETRDIAG.EXE, RETRTIME.EXE; see src/platform/dos/diag.cpp): the wait after
 // each card write, in status reads, as the detection set it from the time a
 // read takes on this machine.
-#include "../src/program/music/kit/opl.h"
 #include "../src/platform/dos/diag.h"
+#include "../src/program/music/kit/opl.h"
 
 namespace diag {
 

@@ -113,9 +113,7 @@ void run_process(const std::vector<std::string>& args) {
         throw std::runtime_error(args[0] + " failed");
 }
 
-double seconds_since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 struct Times {
     std::vector<double> s;
@@ -148,8 +146,8 @@ int main(int argc, char** argv) {
         const std::vector<uint8_t> expected = read_file(first_wav);
         const uint64_t samples = (expected.size() - kWavHeaderBytes) / kBytesPerFrame;
         const std::vector<TimedWrite> writes = read_dro(dro);
-        std::printf("%s frames: %zu register writes, %llu samples (%.1f s of sound)\n", frames.c_str(),
-                    writes.size(), (unsigned long long)samples, double(samples) / kSampleHz);
+        std::printf("%s frames: %zu register writes, %llu samples (%.1f s of sound)\n", frames.c_str(), writes.size(),
+                    (unsigned long long)samples, double(samples) / kSampleHz);
 
         Times nuked, whole;
         int64_t check = 0;
@@ -165,10 +163,10 @@ int main(int argc, char** argv) {
         }
         std::filesystem::remove_all(dir);
 
-        std::printf("Nuked OPL3 alone, replaying the DRO:   best %.3f s, median %.3f s (%d runs; %llx)\n",
-                    nuked.best(), nuked.median(), runs, (unsigned long long)check & 0xFFFF);
-        std::printf("retrace --frames %s --wav (process): best %.3f s, median %.3f s\n", frames.c_str(),
-                    whole.best(), whole.median());
+        std::printf("Nuked OPL3 alone, replaying the DRO:   best %.3f s, median %.3f s (%d runs; %llx)\n", nuked.best(),
+                    nuked.median(), runs, (unsigned long long)check & 0xFFFF);
+        std::printf("retrace --frames %s --wav (process): best %.3f s, median %.3f s\n", frames.c_str(), whole.best(),
+                    whole.median());
         std::printf("ratio: %.3f (best), %.3f (median); goal 0.6 or less\n", whole.best() / nuked.best(),
                     whole.median() / nuked.median());
     } catch (const std::exception& e) {

@@ -102,7 +102,10 @@ void BM_ScalerIntro(benchmark::State& state) {
         i = i + 1 < frames.size() ? i + 1 : 1;
     }
 }
-BENCHMARK(BM_ScalerIntro)->DenseRange(0, 3)->ArgName("mode(sharp,nearest,smooth,integer)")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScalerIntro)
+    ->DenseRange(0, 3)
+    ->ArgName("mode(sharp,nearest,smooth,integer)")
+    ->Unit(benchmark::kMicrosecond);
 
 // The same, every row drawn (a window that was exposed or resized).
 void BM_ScalerEverything(benchmark::State& state) {
@@ -116,7 +119,10 @@ void BM_ScalerEverything(benchmark::State& state) {
         i = (i + 1) % frames.size();
     }
 }
-BENCHMARK(BM_ScalerEverything)->DenseRange(0, 3)->ArgName("mode(sharp,nearest,smooth,integer)")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScalerEverything)
+    ->DenseRange(0, 3)
+    ->ArgName("mode(sharp,nearest,smooth,integer)")
+    ->Unit(benchmark::kMicrosecond);
 
 // A sleep of a millisecond and the wake-up after it: the CPU column is what
 // the thread itself spends on it (the kernel's work included), the time

@@ -56,8 +56,7 @@ struct FontFormat {
 using Glyph = std::vector<std::string>;
 
 // Stops the tool with FILE:LINE and the broken rule at the first fault.
-inline std::map<char, Glyph> read_font(const std::string& tool, const std::string& path,
-                                       const FontFormat& format) {
+inline std::map<char, Glyph> read_font(const std::string& tool, const std::string& path, const FontFormat& format) {
     const std::vector<Line> lines = read_lines(tool, path);
     const std::string empty_row(size_t(format.size), '.');
     const std::string rows = std::to_string(format.size);
@@ -81,8 +80,7 @@ inline std::map<char, Glyph> read_font(const std::string& tool, const std::strin
                 tool::fail_at(path, i == lines.size() ? header.number : lines[i].number,
                               "a glyph has " + rows + " rows, this one " + std::to_string(r));
             const Line& row = lines[i++];
-            if (int(row.text.size()) != format.size ||
-                row.text.find_first_not_of(format.cells) != std::string::npos)
+            if (int(row.text.size()) != format.size || row.text.find_first_not_of(format.cells) != std::string::npos)
                 tool::fail_at(path, row.number, format.row_rule);
             if (r == 0 && format.top_row_empty && row.text != empty_row)
                 tool::fail_at(path, row.number, "glyph row 0 must be empty");

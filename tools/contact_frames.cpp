@@ -79,14 +79,16 @@ private:
             remember();
             return;
         }
-        if (!pages_done_ && last_writer_ == writer_state_code::wiping_in && writer_state == writer_state_code::clearing) {
+        if (!pages_done_ && last_writer_ == writer_state_code::wiping_in &&
+            writer_state == writer_state_code::clearing) {
             ++page_;
             want(n, "pages", "page " + std::to_string(page_));
             // After the text's end code the writer starts again with page 1.
             if (page_position == 0) pages_done_ = true;
         }
         if (!wrapped_) {
-            if (last_speed_ != 0 && scroll_speed == 0) want(n + kScrollStopFrames / 2, "stops", "stop " + std::to_string(++stops_));
+            if (last_speed_ != 0 && scroll_speed == 0)
+                want(n + kScrollStopFrames / 2, "stops", "stop " + std::to_string(++stops_));
             if (fade_.set >= 0 && fade_reached()) end_fade(n, "complete");
             if (scroller_colour_set != last_set_) {
                 if (fade_.set >= 0) end_fade(n - 1, "cut short by the next code");
@@ -156,11 +158,12 @@ int main(int argc, char** argv) {
     // contact_frames [--frames N] DIR: with N, the run ends after frame N and
     // writes the frames picked so far (a quick look, or a test).
     if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-        std::printf("usage: contact_frames [--frames N] DIR\n"
-                    "Runs the intro headless and silent once through its texts and writes the frames\n"
-                    "worth a contact sheet to DIR as indexed PNGs, listed in DIR/frames.txt\n"
-                    "(SHEET FRAME LABEL a line). --frames N ends the run after frame N and writes\n"
-                    "the frames picked by then.\n");
+        std::printf(
+            "usage: contact_frames [--frames N] DIR\n"
+            "Runs the intro headless and silent once through its texts and writes the frames\n"
+            "worth a contact sheet to DIR as indexed PNGs, listed in DIR/frames.txt\n"
+            "(SHEET FRAME LABEL a line). --frames N ends the run after frame N and writes\n"
+            "the frames picked by then.\n");
         return 0;
     }
     uint64_t limit = 0;

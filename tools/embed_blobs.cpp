@@ -30,8 +30,7 @@ int main(int argc, char** argv) {
         }
         std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(f)), {});
         if (bytes.size() > 65535) {
-            std::fprintf(stderr, "embed_blobs: %s is %zu bytes, more than one segment\n", path.c_str(),
-                         bytes.size());
+            std::fprintf(stderr, "embed_blobs: %s is %zu bytes, more than one segment\n", path.c_str(), bytes.size());
             return 1;
         }
         out += "const unsigned char " + name + "[] = {";
@@ -44,8 +43,7 @@ int main(int argc, char** argv) {
         names.push_back(name);
     }
     out += "}  // namespace\n\ndoor::BlobBytes door::embedded_blob(hw::blob b) {\n    switch (b) {\n";
-    for (const auto& n : names)
-        out += "    case hw::blob::" + n + ": return {" + n + ", " + n + "_size};\n";
+    for (const auto& n : names) out += "    case hw::blob::" + n + ": return {" + n + ", " + n + "_size};\n";
     out += "    }\n    return {nullptr, 0};\n}\n";
     std::ofstream o(argv[1], std::ios::binary);
     o << out;

@@ -46,8 +46,7 @@ const ascii_art::FontFormat kFormat = {
 };
 
 // The shades of the bevel (1 brightest, 6 darkest).
-constexpr uint8_t kUpperEdge = 1, kLeftEdge = 2, kUpperFace = 3, kLowerFace = 4, kRightEdge = 5,
-                  kLowerEdge = 6;
+constexpr uint8_t kUpperEdge = 1, kLeftEdge = 2, kUpperFace = 3, kLowerFace = 4, kRightEdge = 5, kLowerEdge = 6;
 
 bool ink(const ascii_art::Glyph& g, int row, int column) {
     return row >= 0 && column >= 0 && row < kGlyphSize && column < kGlyphSize && g[row][column] == '#';
@@ -83,7 +82,6 @@ std::vector<uint8_t> build(const std::map<char, ascii_art::Glyph>& glyphs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const tool::CheckedCommand command =
-        tool::parse_checked_command("make_bigfont", "SOURCE.txt FILE.tga", argc, argv);
+    const tool::CheckedCommand command = tool::parse_checked_command("make_bigfont", "SOURCE.txt FILE.tga", argc, argv);
     return tool::finish(command, build(ascii_art::read_font(command.tool, command.source, kFormat)));
 }

@@ -36,8 +36,8 @@ constexpr uint8_t kDarkest = 2, kMiddle = 8, kBrightest = 14;
 // Distances in screen units: a pixel is 5 units wide and 3 high when the
 // 320 x 400 screen is shown at 4:3.
 constexpr int kStepX = 5, kStepY = 3, kStepDiagonal = 6;
-constexpr int kBevel = 9;          // about two columns or three rows
-constexpr int kOutlineWidth = 6;   // one column, two rows
+constexpr int kBevel = 9;         // about two columns or three rows
+constexpr int kOutlineWidth = 6;  // one column, two rows
 constexpr int kShadowX = 2, kShadowY = 3;
 constexpr int kFar = 1 << 20;
 
@@ -119,8 +119,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<bool> ink;
-    if (!read_mask(argv[1], ink))
-        tool::fail("make_logo", std::string(argv[1]) + " is not 106 lines of 320 '#' or '.'");
+    if (!read_mask(argv[1], ink)) tool::fail("make_logo", std::string(argv[1]) + " is not 106 lines of 320 '#' or '.'");
     std::vector<bool> outside(ink.size());
     for (size_t i = 0; i < ink.size(); ++i) outside[i] = !ink[i];
     const Grid inside = distance(outside);  // from the letters' edges inward
@@ -152,8 +151,8 @@ int main(int argc, char** argv) {
                 v = kOutline;
             }
             if (v && (x < kLeft || x > kRight || y < kTop || y > kBottom)) {
-                std::fprintf(stderr, "make_logo: pixel (%d, %d) lies outside columns %d-%d, rows %d-%d\n", x,
-                             y, kLeft, kRight, kTop, kBottom);
+                std::fprintf(stderr, "make_logo: pixel (%d, %d) lies outside columns %d-%d, rows %d-%d\n", x, y, kLeft,
+                             kRight, kTop, kBottom);
                 return 1;
             }
             picture.pixel(x, y) = v;

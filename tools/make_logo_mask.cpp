@@ -109,8 +109,8 @@ int main(int argc, char** argv) {
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
             const int sx = x - dx, sy = y - dy;
-            const bool on = sx >= 0 && sy >= 0 && sx < kWidth * 2 && sy < kHeight * 2 &&
-                            best.bits[sy * kWidth * 2 + sx];
+            const bool on =
+                sx >= 0 && sy >= 0 && sx < kWidth * 2 && sy < kHeight * 2 && best.bits[sy * kWidth * 2 + sx];
             out += on ? '#' : '.';
         }
         out += '\n';

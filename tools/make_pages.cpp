@@ -63,8 +63,7 @@ int main(int argc, char** argv) {
     if (show) {
         for (size_t p = 0; p < summary.size(); ++p)
             std::printf("page %2zu (line %3d): %2d words, %.1f s on the screen, %d frames to compose\n", p + 1,
-                        summary[p].source_line, summary[p].words, summary[p].seconds_shown,
-                        summary[p].compose_frames);
+                        summary[p].source_line, summary[p].words, summary[p].seconds_shown, summary[p].compose_frames);
         return report.has_errors() ? 1 : 0;
     }
     if (report.has_errors()) return 1;

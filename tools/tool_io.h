@@ -52,8 +52,7 @@ struct CheckedCommand {
 };
 
 // Exits with status 2 and a usage line when the arguments do not fit.
-inline CheckedCommand parse_checked_command(const std::string& tool, const char* operands, int argc,
-                                            char** argv) {
+inline CheckedCommand parse_checked_command(const std::string& tool, const char* operands, int argc, char** argv) {
     const bool check = argc == 4 && std::string(argv[1]) == "--check";
     if (!(argc == 3 || check)) {
         std::fprintf(stderr, "usage: %s [--check] %s\n", tool.c_str(), operands);
@@ -68,9 +67,8 @@ inline int finish(const CheckedCommand& command, const std::vector<uint8_t>& byt
     std::ifstream in(command.target, std::ios::binary);
     const std::vector<uint8_t> committed((std::istreambuf_iterator<char>(in)), {});
     if (committed == bytes) return 0;
-    std::fprintf(stderr, "%s: %s is not what %s gives; run %s %s %s\n", command.tool.c_str(),
-                 command.target.c_str(), command.source.c_str(), command.tool.c_str(), command.source.c_str(),
-                 command.target.c_str());
+    std::fprintf(stderr, "%s: %s is not what %s gives; run %s %s %s\n", command.tool.c_str(), command.target.c_str(),
+                 command.source.c_str(), command.tool.c_str(), command.source.c_str(), command.target.c_str());
     return 1;
 }
 

@@ -58,8 +58,9 @@ std::vector<Message> build_asset_set(const std::string& label, const ReadAsset& 
             const std::string text = typeset_pages(bytes, small_font_ink(font), report);
             std::string beside;
             if (read(file.name, beside) && !report.has_errors() && beside != text)
-                report.warning_at(1, 1, std::string("typeset from here; ") + file.name +
-                                            " beside it is not what this source gives, and is not used");
+                report.warning_at(1, 1,
+                                  std::string("typeset from here; ") + file.name +
+                                      " beside it is not what this source gives, and is not used");
             append(messages, report);
             if (!report.has_errors()) {
                 set.blobs[b] = bytes_of(text);

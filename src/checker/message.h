@@ -13,9 +13,9 @@ enum class Severity { error, warning };
 
 struct Message {
     std::string file;
-    int line = 0;     // 1-based; 0 for a place given as a byte offset
-    int column = 0;   // 1-based, in bytes of the line
-    long byte = -1;   // the offset in a binary file, or -1
+    int line = 0;    // 1-based; 0 for a place given as a byte offset
+    int column = 0;  // 1-based, in bytes of the line
+    long byte = -1;  // the offset in a binary file, or -1
     Severity severity = Severity::error;
     std::string what;
 };

@@ -74,11 +74,11 @@ void check_cells(const std::vector<uint8_t>& m, size_t patterns, Report& report)
     for (size_t p = 0; p < patterns; ++p)
         for (int row = 0; row < kit::kRowsPerPattern; ++row)
             for (int ch = 0; ch < kChannels; ++ch) {
-                const long at = kit::kPatternsOffset + long(p) * kit::kPatternSize + row * kit::kRowSize +
-                                ch * kit::kCellSize;
+                const long at =
+                    kit::kPatternsOffset + long(p) * kit::kPatternSize + row * kit::kRowSize + ch * kit::kCellSize;
                 const uint8_t note = m[size_t(at)], effect = m[size_t(at + 1)];
-                const std::string where = "pattern " + std::to_string(p) + " row " + std::to_string(row) +
-                                          " channel " + std::to_string(ch) + ": ";
+                const std::string where = "pattern " + std::to_string(p) + " row " + std::to_string(row) + " channel " +
+                                          std::to_string(ch) + ": ";
                 if (note == kInstrumentChange) {
                     if (effect & 0x80 || !instrument_defined(m, effect & 0x7F)) {
                         report.error_at_byte(at + 1, where + "instrument " + std::to_string(effect) +

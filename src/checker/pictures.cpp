@@ -71,8 +71,8 @@ void check_logo(const std::vector<uint8_t>& f, Report& report) {
             }
             if (x < kFirstColumn || x > kLastColumn || y < kFirstRow || y > kLastRow) {
                 report.error_at_byte(at, pixel(x, y) + " lies outside columns " + std::to_string(kFirstColumn) + "-" +
-                                             std::to_string(kLastColumn) + ", rows " + std::to_string(kFirstRow) +
-                                             "-" + std::to_string(kLastRow));
+                                             std::to_string(kLastColumn) + ", rows " + std::to_string(kFirstRow) + "-" +
+                                             std::to_string(kLastRow));
                 return;
             }
         }
@@ -135,10 +135,10 @@ void check_small_font(const std::vector<uint8_t>& f, Report& report) {
         const int v = f[size_t(at)];
         if (v <= ink_row[size_t(at)]) continue;
         const long p = at - kTgaPixelOffset;
-        const std::string where = p < 0 ? "colour map byte " + std::to_string(at - 18)
-                                        : pixel(p % kWidth, p / kWidth);
-        report.error_at_byte(at, where + " is " + std::to_string(v) +
-                                     (ink_row[size_t(at)] ? "; ink is 1" : "; outside the glyphs' rows 1-7 it must be 0"));
+        const std::string where = p < 0 ? "colour map byte " + std::to_string(at - 18) : pixel(p % kWidth, p / kWidth);
+        report.error_at_byte(at,
+                             where + " is " + std::to_string(v) +
+                                 (ink_row[size_t(at)] ? "; ink is 1" : "; outside the glyphs' rows 1-7 it must be 0"));
         return;
     }
 }

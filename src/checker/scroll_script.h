@@ -22,8 +22,8 @@
 
 namespace scroll_script {
 
-constexpr int kBufferColumns = kScrollBufferColumns;  // 352
-constexpr int kWindowFirst = kScrollWindowColumn;     // 16
+constexpr int kBufferColumns = kScrollBufferColumns;   // 352
+constexpr int kWindowFirst = kScrollWindowColumn;      // 16
 constexpr int kWindowEnd = kScrollWindowColumn + 320;  // 336
 constexpr int kCell = kBigFontGlyphSize;
 constexpr int kNoCell = -1;  // a column no fetch has written
@@ -145,7 +145,8 @@ private:
         }
         state_.glyph_frames = 0;
         const int entry = state_.direction == kTowardLeft ? kRightEntryColumn : kLeftEntryColumn;
-        for (int j = 0; j < kCell; ++j) cells_[size_t(entry + j)] = f.fetched == kNoCell ? kNoCell : f.fetched * kCell + j;
+        for (int j = 0; j < kCell; ++j)
+            cells_[size_t(entry + j)] = f.fetched == kNoCell ? kNoCell : f.fetched * kCell + j;
     }
 
     std::string text_;
@@ -287,7 +288,7 @@ inline std::vector<Fault> long_blank_stretches(const std::vector<Frame>& frames,
 // the code until the colours have reached the set, a character stands whole
 // in the window (for the set that hides the text: the words it hides).
 inline std::vector<Fault> fades_without_words(const std::vector<Frame>& frames, const std::string& text,
-                                                    const std::vector<uint8_t>& sets) {
+                                              const std::vector<uint8_t>& sets) {
     Faults faults;
     for (size_t i = 1; i < frames.size(); ++i) {
         const int set = frames[i].state.colour_set;
@@ -316,8 +317,7 @@ inline std::vector<Fault> fades_without_words(const std::vector<Frame>& frames, 
 inline std::vector<Fault> crowded_turns(const std::vector<Frame>& frames, const std::string& text) {
     Faults faults;
     for (size_t i = 1; i < frames.size(); ++i) {
-        if ((frames[i].state.direction == kTowardLeft) == (frames[i - 1].state.direction == kTowardLeft))
-            continue;
+        if ((frames[i].state.direction == kTowardLeft) == (frames[i - 1].state.direction == kTowardLeft)) continue;
         const std::vector<int> old = visible_characters(frames[i], text);
         for (size_t j = i + 1; j < frames.size(); ++j) {
             const std::vector<int> now = visible_characters(frames[j], text);
@@ -326,8 +326,8 @@ inline std::vector<Fault> crowded_turns(const std::vector<Frame>& frames, const 
             if (!old_left) break;
             if (new_came) {
                 faults.add(frames[i].state.position, "after the turn at " + when(frames[i]) +
-                                                         " new text meets the old at " + when(frames[j]) +
-                                                         ", near " + around(text, frames[i].state.position));
+                                                         " new text meets the old at " + when(frames[j]) + ", near " +
+                                                         around(text, frames[i].state.position));
                 break;
             }
         }
@@ -355,8 +355,8 @@ inline std::vector<Fault> long_sentences(const std::vector<Frame>& frames, const
         if ((c == '.' || c == '!' || c == '?' || c == '~') && first >= 0) {
             const int frames_taken = fetched_at[k] - fetched_at[size_t(first)];
             if (letters > 1 && frames_taken > kLongestSentenceFrames)
-                faults.add(int(k), "a sentence takes " + std::to_string(frames_taken / 70) + " s to pass: " +
-                                       around(text, int(k)));
+                faults.add(int(k), "a sentence takes " + std::to_string(frames_taken / 70) +
+                                       " s to pass: " + around(text, int(k)));
             first = -1;
             letters = 0;
         }

@@ -104,8 +104,9 @@ ScrollTextSummary check_scroll_text(const std::string& text, Report& report, boo
             continue;
         }
         if (map.find(char(b)) == std::string::npos) {
-            report.error_in(text, i, shown(b) + " is not in the big font, which has " + font_characters() +
-                                         "; the codes are C, S, W and Z");
+            report.error_in(
+                text, i,
+                shown(b) + " is not in the big font, which has " + font_characters() + "; the codes are C, S, W and Z");
             continue;
         }
         ink = ink || b != ' ';

@@ -15,9 +15,9 @@ namespace checker {
 
 // The text as the scroller reads it, up to its end code.
 struct ScrollTextSummary {
-    bool ended = false;             // a Z (or NUL) ends it
-    int characters = 0;             // cells it draws (line ends draw a blank)
-    std::set<std::string> codes;    // "C0", "S1", ...
+    bool ended = false;           // a Z (or NUL) ends it
+    int characters = 0;           // cells it draws (line ends draw a blank)
+    std::set<std::string> codes;  // "C0", "S1", ...
     // The state at the end code, from the start-up presets.
     int colour = 2, speed = 1, direction = 1;
 };

@@ -2,14 +2,14 @@
 #include "host/run.h"
 
 #include "host/cli/preflight.h"
-#include "host/maker/asset_dir.h"
-#include "host/maker/write_exe.h"
-#include "host/maker/write_page.h"
-#include "platform/host/blobs.h"
 #include "host/front_ends/headless.h"
 #include "host/front_ends/terminal.h"
 #include "host/front_ends/window.h"
+#include "host/maker/asset_dir.h"
+#include "host/maker/write_exe.h"
+#include "host/maker/write_page.h"
 #include "host/session/session.h"
+#include "platform/host/blobs.h"
 
 namespace host {
 
@@ -33,12 +33,9 @@ int run_command(const Options& options) {
         return options.write_page.empty() ? 0 : write_page(blobs, options.assets_dir, options.write_page);
     }
     switch (options.front_end) {
-    case FrontEnd::headless:
-        return run_headless(options);
-    case FrontEnd::window:
-        return run_window(options);
-    case FrontEnd::terminal:
-        return run_terminal(options);
+    case FrontEnd::headless: return run_headless(options);
+    case FrontEnd::window: return run_window(options);
+    case FrontEnd::terminal: return run_terminal(options);
     }
     return kUsageExit;
 }

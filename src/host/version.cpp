@@ -5,4 +5,4 @@ namespace host {
 // RETRACE_VERSION and RETRACE_COPYRIGHT come from CMakeLists.txt.
 extern const char kVersion[] = "retrace " RETRACE_VERSION;
 extern const char kCopyright[] = RETRACE_COPYRIGHT;
-}
+}  // namespace host

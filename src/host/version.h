@@ -4,4 +4,4 @@
 namespace host {
 extern const char kVersion[];    // "retrace VERSION"
 extern const char kCopyright[];  // "YEAR HOLDER"
-}
+}  // namespace host

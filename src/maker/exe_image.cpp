@@ -7,10 +7,10 @@ namespace {
 constexpr uint32_t kParagraph = 16;
 constexpr uint32_t kPage = 512;
 // MZ header fields that follow the blobs' size (16-bit words).
-constexpr size_t kLastPageBytes = 2;   // e_cblp
-constexpr size_t kPages = 4;           // e_cp
-constexpr size_t kStackSegment = 14;   // e_ss, relative to the load segment
-constexpr size_t kCodeSegment = 22;    // e_cs, relative to the load segment
+constexpr size_t kLastPageBytes = 2;  // e_cblp
+constexpr size_t kPages = 4;          // e_cp
+constexpr size_t kStackSegment = 14;  // e_ss, relative to the load segment
+constexpr size_t kCodeSegment = 22;   // e_cs, relative to the load segment
 
 std::string file_name(int blob) {
     for (const checker::AssetFile& f : checker::asset_files())

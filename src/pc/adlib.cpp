@@ -13,11 +13,11 @@ namespace {
 constexpr uint8_t kTimer1Preset = 0x02;
 constexpr uint8_t kTimer2Preset = 0x03;
 constexpr uint8_t kTimerControl = 0x04;
-constexpr uint8_t kIrqReset = 0x80;       // 04h bit 7
-constexpr uint8_t kMaskTimer1 = 0x40;     // 04h bit 6
-constexpr uint8_t kMaskTimer2 = 0x20;     // 04h bit 5
-constexpr uint8_t kStartTimer2 = 0x02;    // 04h bit 1
-constexpr uint8_t kStartTimer1 = 0x01;    // 04h bit 0
+constexpr uint8_t kIrqReset = 0x80;     // 04h bit 7
+constexpr uint8_t kMaskTimer1 = 0x40;   // 04h bit 6
+constexpr uint8_t kMaskTimer2 = 0x20;   // 04h bit 5
+constexpr uint8_t kStartTimer2 = 0x02;  // 04h bit 1
+constexpr uint8_t kStartTimer1 = 0x01;  // 04h bit 0
 constexpr uint8_t kStatusIrq = 0x80;
 constexpr uint8_t kStatusTimer1 = 0x40;
 constexpr uint8_t kStatusTimer2 = 0x20;

@@ -29,7 +29,7 @@ constexpr uint8_t kGraphicsCharsVector = 0x1F;  // upper half of the 8x8 font
 constexpr uint8_t kFontVector = 0x43;           // the 8x8 font's first half
 constexpr uint8_t kEmsVector = 0x67;            // no expanded-memory manager
 
-constexpr uint8_t kEoi = 0x20;            // OCW2 non-specific EOI, port 20h
+constexpr uint8_t kEoi = 0x20;              // OCW2 non-specific EOI, port 20h
 constexpr uint8_t kKeepVideoMemory = 0x80;  // INT 10h AH = 00h: AL bit 7
 constexpr uint8_t kTextMode = 0x03;
 // INT 10h AX = 1A00h, read display combination: AL = 1Ah when the BIOS has
@@ -44,7 +44,8 @@ constexpr uint16_t kVgaColourDisplay = 0x0008;
 // Ctrl (1Dh), left Shift (2Ah), right Shift (36h) and Alt (38h), which only
 // change the shift state.
 constexpr char kScanCodeChars[] =
-    "\0\x1b" "1234567890-=\b\tqwertyuiop[]\r\0asdfghjkl;'`\0\\zxcvbnm,./\0*\0 ";
+    "\0\x1b"
+    "1234567890-=\b\tqwertyuiop[]\r\0asdfghjkl;'`\0\\zxcvbnm,./\0*\0 ";
 
 }  // namespace
 

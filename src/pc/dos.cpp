@@ -47,9 +47,7 @@ void Dos::build_psp(const std::string& tail) {
 
 void Dos::services(Registers& r) {
     switch (r.ah()) {
-    case 0x09:
-        print_string(r);
-        return;
+    case 0x09: print_string(r); return;
     case 0x0C:  // flush the keyboard buffer, then run function AL (none for 00h)
         m_.bios.flush_keyboard_buffer();
         return;
@@ -62,14 +60,9 @@ void Dos::services(Registers& r) {
         r.es = p.segment;
         return;
     }
-    case 0x4A:
-        resize_block(r);
-        return;
-    case 0x4C:
-        throw ProgramExit{r.al()};
-    default:
-        r.carry = true;
-        r.ax = kInvalidFunction;
+    case 0x4A: resize_block(r); return;
+    case 0x4C: throw ProgramExit{r.al()};
+    default: r.carry = true; r.ax = kInvalidFunction;
     }
 }
 

@@ -98,8 +98,8 @@ void Machine::software_interrupt(uint8_t vec, Registers& r) {
     const auto h = handlers_.find(linear(target.segment, target.offset));
     if (h == handlers_.end()) {
         char what[96];
-        std::snprintf(what, sizeof what, "INT %02Xh through a vector that points at %04X:%04X, where no code is",
-                      vec, target.segment, target.offset);
+        std::snprintf(what, sizeof what, "INT %02Xh through a vector that points at %04X:%04X, where no code is", vec,
+                      target.segment, target.offset);
         throw MachineFault(what);
     }
     // INT clears IF; the handler's IRET restores the caller's flags.

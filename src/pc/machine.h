@@ -39,7 +39,7 @@ struct MachineFault : std::runtime_error {
 };
 
 struct MachineConfig {
-    bool sound_card = true;          // an AdLib card at 388h
+    bool sound_card = true;  // an AdLib card at 388h
     // False: nobody takes the card's sound, so it makes no samples (its
     // timers, status and register writes are as ever).
     bool sound_heard = true;
@@ -98,9 +98,7 @@ public:
 
     // ------------------------------------------------------------- memory
     uint8_t* memory() { return memory_.data(); }
-    uint8_t read8(uint16_t segment, uint16_t offset) const {
-        return memory_[linear(segment, offset) % kMemorySize];
-    }
+    uint8_t read8(uint16_t segment, uint16_t offset) const { return memory_[linear(segment, offset) % kMemorySize]; }
     void write8(uint16_t segment, uint16_t offset, uint8_t value) {
         memory_[linear(segment, offset) % kMemorySize] = value;
     }

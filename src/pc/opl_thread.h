@@ -79,17 +79,17 @@ private:
     std::unique_ptr<OplChip> chip_;  // touched only by make()
 
     // The card's side.
-    Block open_;         // the block being filled
-    uint64_t due_ = 0;   // samples due
+    Block open_;              // the block being filled
+    uint64_t due_ = 0;        // samples due
     uint64_t published_ = 0;  // blocks handed to the chip
     uint64_t delivered_ = 0;  // blocks handed to the sink
 
     // Shared, under mutex_.
     std::mutex mutex_;
-    std::condition_variable work_ready_;   // a block was queued, or stop
-    std::condition_variable block_done_;   // a block was finished
-    std::deque<Block> queued_;    // published, not yet started
-    std::deque<Block> finished_;  // made, not yet delivered
+    std::condition_variable work_ready_;  // a block was queued, or stop
+    std::condition_variable block_done_;  // a block was finished
+    std::deque<Block> queued_;            // published, not yet started
+    std::deque<Block> finished_;          // made, not yet delivered
     std::atomic<uint64_t> finished_count_{0};
     static constexpr uint64_t kNobodyWaits = ~uint64_t(0);
     uint64_t wake_at_ = kNobodyWaits;  // the finished count the card waits for

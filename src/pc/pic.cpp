@@ -6,16 +6,16 @@
 namespace pc {
 
 namespace {
-constexpr uint8_t kIcw1 = 0x10;          // bit 4 set: initialisation command word 1
-constexpr uint8_t kIcw1NeedsIcw4 = 0x01; // ICW1 bit 0 (IC4)
-constexpr uint8_t kIcw1Single = 0x02;    // ICW1 bit 1 (SNGL): no ICW3
+constexpr uint8_t kIcw1 = 0x10;            // bit 4 set: initialisation command word 1
+constexpr uint8_t kIcw1NeedsIcw4 = 0x01;   // ICW1 bit 0 (IC4)
+constexpr uint8_t kIcw1Single = 0x02;      // ICW1 bit 1 (SNGL): no ICW3
 constexpr uint8_t kIcw2VectorBits = 0xF8;  // 8086 mode: T7-T3, the IRQ fills bits 0-2
-constexpr uint8_t kIcw4AutoEoi = 0x02;   // ICW4 bit 1 (AEOI)
-constexpr uint8_t kOcw3Select = 0x18;    // bits 4-3
-constexpr uint8_t kOcw3 = 0x08;          // bits 4-3 = 01: operation command word 3
-constexpr uint8_t kReadRegister = 0x03;  // OCW3 RR, RIS
-constexpr uint8_t kReadIsr = 0x03;       // OCW3 RR = 1, RIS = 1
-constexpr uint8_t kReadIrr = 0x02;       // OCW3 RR = 1, RIS = 0
+constexpr uint8_t kIcw4AutoEoi = 0x02;     // ICW4 bit 1 (AEOI)
+constexpr uint8_t kOcw3Select = 0x18;      // bits 4-3
+constexpr uint8_t kOcw3 = 0x08;            // bits 4-3 = 01: operation command word 3
+constexpr uint8_t kReadRegister = 0x03;    // OCW3 RR, RIS
+constexpr uint8_t kReadIsr = 0x03;         // OCW3 RR = 1, RIS = 1
+constexpr uint8_t kReadIrr = 0x02;         // OCW3 RR = 1, RIS = 0
 // OCW2: bits 7-5 R, SL, EOI; bits 2-0 the level.
 constexpr uint8_t kOcw2Command = 0xE0;
 constexpr uint8_t kNonSpecificEoi = 0x20;
@@ -64,8 +64,10 @@ void Pic::write_command(uint8_t value) {
         return;
     }
     if ((value & kOcw3Select) == kOcw3) {
-        if ((value & kReadRegister) == kReadIsr) read_isr_ = true;
-        else if ((value & kReadRegister) == kReadIrr) read_isr_ = false;
+        if ((value & kReadRegister) == kReadIsr)
+            read_isr_ = true;
+        else if ((value & kReadRegister) == kReadIrr)
+            read_isr_ = false;
         return;
     }
     const int level = value & kLevelBits;

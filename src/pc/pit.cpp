@@ -7,15 +7,16 @@
 namespace pc {
 
 namespace {
-constexpr uint8_t kChannelBits = 0xC0;     // control word bits 7-6: channel
-constexpr uint8_t kAccessBits = 0x30;      // bits 5-4: 00 = counter latch
+constexpr uint8_t kChannelBits = 0xC0;  // control word bits 7-6: channel
+constexpr uint8_t kAccessBits = 0x30;   // bits 5-4: 00 = counter latch
 constexpr uint8_t kLatchChannel0 = 0x00;
 constexpr uint16_t kCountsPerClock = 2;  // mode 3 with an even divisor
 }  // namespace
 
 void Pit::attach(Ports& ports, Timeline& time) {
     time_ = &time;
-    ports.register_read(kChannel0Port, kChannel0Port, *this, [](Pit& pit, uint16_t) { return pit.in8(pit.time_->now()); });
+    ports.register_read(kChannel0Port, kChannel0Port, *this,
+                        [](Pit& pit, uint16_t) { return pit.in8(pit.time_->now()); });
     ports.register_write(kControlPort, kControlPort, *this,
                          [](Pit& pit, uint16_t, uint8_t value) { pit.write_control(value, pit.time_->now()); });
 }

@@ -25,9 +25,9 @@ public:
     // lambdas without captures.
     template <typename Device, typename Read>
     void register_read(uint16_t first, uint16_t last, Device& device, Read) {
-        add_reader(first, last,
-                   Reader{[](void* d, uint16_t port) -> uint8_t { return Read{}(*static_cast<Device*>(d), port); },
-                          &device});
+        add_reader(
+            first, last,
+            Reader{[](void* d, uint16_t port) -> uint8_t { return Read{}(*static_cast<Device*>(d), port); }, &device});
     }
     template <typename Device, typename Write>
     void register_write(uint16_t first, uint16_t last, Device& device, Write) {

@@ -70,41 +70,27 @@ uint8_t Vga::in8(uint16_t port, dots now) {
     // The beam's work at `now` comes first (see the header).
     advance(now, now + 1);
     switch (port) {
-    case kAttributePort:
-        return attr_address_;
+    case kAttributePort: return attr_address_;
     case kAttributeReadPort: {
         const uint8_t index = attr_address_ & kAttributeIndexBits;
         return index < kAttributeRegisters ? attr_[index] : 0;
     }
-    case kMiscWritePort:
-        return 0;  // Input Status 0: no retrace interrupt pending
-    case kSequencerIndexPort:
-        return seq_index_;
-    case kSequencerDataPort:
-        return seq_index_ < kSequencerRegisters ? seq_[seq_index_] : 0;
-    case kDacMaskPort:
-        return dac_mask_;
-    case kDacReadIndexPort:
-        return dac_state_;
-    case kDacWriteIndexPort:
-        return dac_write_entry_;
-    case kDacDataPort:
-        return read_dac_data();
-    case kMiscReadPort:
-        return misc_output_;
-    case kGraphicsIndexPort:
-        return gc_index_;
-    case kGraphicsDataPort:
-        return gc_index_ < kGraphicsRegisters ? gc_[gc_index_] : 0;
-    case kCrtcIndexPort:
-        return colour_ports_enabled() ? crtc_index_ : kNoDevice;
+    case kMiscWritePort: return 0;  // Input Status 0: no retrace interrupt pending
+    case kSequencerIndexPort: return seq_index_;
+    case kSequencerDataPort: return seq_index_ < kSequencerRegisters ? seq_[seq_index_] : 0;
+    case kDacMaskPort: return dac_mask_;
+    case kDacReadIndexPort: return dac_state_;
+    case kDacWriteIndexPort: return dac_write_entry_;
+    case kDacDataPort: return read_dac_data();
+    case kMiscReadPort: return misc_output_;
+    case kGraphicsIndexPort: return gc_index_;
+    case kGraphicsDataPort: return gc_index_ < kGraphicsRegisters ? gc_[gc_index_] : 0;
+    case kCrtcIndexPort: return colour_ports_enabled() ? crtc_index_ : kNoDevice;
     case kCrtcDataPort:
         if (!colour_ports_enabled()) return kNoDevice;
         return crtc_index_ < kCrtcRegisters ? crtc_[crtc_index_] : 0;
-    case kInputStatus1Port:
-        return read_input_status1(now);
-    default:
-        return kNoDevice;
+    case kInputStatus1Port: return read_input_status1(now);
+    default: return kNoDevice;
     }
 }
 

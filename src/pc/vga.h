@@ -272,9 +272,9 @@ private:
     std::array<uint8_t, 768> dac_{};
     uint8_t dac_mask_ = 0xFF;
     uint8_t dac_write_entry_ = 0, dac_write_component_ = 0;  // 3C8h's index, 3C9h's next byte of it
-    uint16_t dac_read_ = 0;                  // index * 3 + component
-    std::array<uint8_t, 3> dac_pending_{};   // the triple being written
-    uint8_t dac_state_ = 0;                  // 3C7h: 0 writing, 3 reading
+    uint16_t dac_read_ = 0;                                  // index * 3 + component
+    std::array<uint8_t, 3> dac_pending_{};                   // the triple being written
+    uint8_t dac_state_ = 0;                                  // 3C7h: 0 writing, 3 reading
     uint8_t mode_ = 0x03;
     // The CPU's writes go straight to the planes the Map Mask enables:
     // neither chain-4 nor odd/even, write mode 0 with no set/reset, rotation,
@@ -298,8 +298,8 @@ private:
     // Scan-out state.
     dots next_event_ = 0;  // the start of the first line with work not yet done
     uint16_t latched_start_ = 0;
-    uint16_t row_address_ = 0;  // address counter at the start of the row
-    uint8_t row_scan_ = 0;      // row scan counter
+    uint16_t row_address_ = 0;       // address counter at the start of the row
+    uint8_t row_scan_ = 0;           // row scan counter
     bool second_of_double_ = false;  // scan doubling: the row's repeat line
     bool pan_suppressed_ = false;    // pixel panning off below the split
     // Plane byte -> DAC index for 8-bit pixels (attribute palette, colour

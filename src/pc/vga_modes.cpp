@@ -71,9 +71,8 @@ void load_default_256(std::array<uint8_t, 768>& dac) {
     // to highest (its full gun): blue -> magenta -> red -> yellow -> green ->
     // cyan -> back toward blue, one gun moving per step.
     static constexpr uint8_t kRingLevels[9][5] = {
-        {0, 16, 31, 47, 63},  {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
-        {0, 7, 14, 21, 28},   {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
-        {0, 4, 8, 12, 16},    {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16},
+        {0, 16, 31, 47, 63},  {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63}, {0, 7, 14, 21, 28},   {14, 17, 21, 24, 28},
+        {20, 22, 24, 26, 28}, {0, 4, 8, 12, 16},    {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16},
     };
     constexpr int kRingStart = 32;
     constexpr int kHuesPerRing = 24;
@@ -106,14 +105,14 @@ void load_ega_64(std::array<uint8_t, 768>& dac) {
     for (int i = 0; i < 64; ++i) {
         for (int gun = 0; gun < 3; ++gun) {
             const int bit = 2 - gun;  // red is bit 2 (and 5)
-            dac[i * 3 + gun] = uint8_t((((i >> bit) & 1) ? kTwoThirdsGun : 0) +
-                                       (((i >> (bit + 3)) & 1) ? kOneThirdGun : 0));
+            dac[i * 3 + gun] =
+                uint8_t((((i >> bit) & 1) ? kTwoThirdsGun : 0) + (((i >> (bit + 3)) & 1) ? kOneThirdGun : 0));
         }
     }
 }
 
-constexpr uint8_t kBlank = 0x20;       // the text clear: blank characters
-constexpr uint8_t kGreyOnBlack = 0x07;  // with attribute 07h
+constexpr uint8_t kBlank = 0x20;               // the text clear: blank characters
+constexpr uint8_t kGreyOnBlack = 0x07;         // with attribute 07h
 constexpr uint16_t kTextWindowBytes = 0x8000;  // B8000h-BFFFFh
 
 }  // namespace

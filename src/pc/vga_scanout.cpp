@@ -32,8 +32,8 @@ constexpr int kMaxFetch = kCharClocksShown + 1;      // one more for panning
 
 // Four planes' bytes -> pixel 4j + p = plane p, byte j (the 256-colour shift
 // of a character clock), for n a multiple of 16.
-void interleave_planes(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, const uint8_t* p3,
-                       uint8_t* out, int n) {
+void interleave_planes(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, const uint8_t* p3, uint8_t* out,
+                       int n) {
 #if defined(__SSE2__)
     for (int i = 0; i < n; i += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p0 + i));
@@ -329,11 +329,13 @@ struct Vga::LineFormat {
     int wrap_bit;                 // word mode: the counter bit that lands on address bit 0
     int chars;                    // character clocks shown
     bool shift256, eight_bit;
-    int pan;                      // in shifted pixels
+    int pan;  // in shifted pixels
     // Every clock a whole unpanned screen width, 8-bit pixels from the
     // 256-colour shift: the line can be read plane by plane in one go.
-    bool plain_256() const { return count_shift == 0 && !row_scan_on_address && pan == 0 &&
-                                    chars == kCharClocksShown && shift256 && eight_bit; }
+    bool plain_256() const {
+        return count_shift == 0 && !row_scan_on_address && pan == 0 && chars == kCharClocksShown && shift256 &&
+               eight_bit;
+    }
 };
 
 Vga::LineFormat Vga::line_format() const {
@@ -343,8 +345,8 @@ Vga::LineFormat Vga::line_format() const {
     f.double_word = underline & kDoubleWord;
     f.byte_mode = !f.double_word && (mode_control & kByteMode);
     f.count_shift = (underline & kCountBy4) ? 2 : (mode_control & kCountBy2) ? 1 : 0;
-    f.row_scan_on_address = (mode_control & (kNoRowScanOnBit13 | kNoRowScanOnBit14)) !=
-                            (kNoRowScanOnBit13 | kNoRowScanOnBit14);
+    f.row_scan_on_address =
+        (mode_control & (kNoRowScanOnBit13 | kNoRowScanOnBit14)) != (kNoRowScanOnBit13 | kNoRowScanOnBit14);
     f.wrap_bit = (mode_control & kAddressWrap) ? 15 : 13;
     f.chars = std::min(int(crtc_[kHorizontalDisplayEnd]) + 1, kCharClocksShown);
     f.shift256 = gc_[kGraphicsMode] & kShift256;
@@ -446,9 +448,9 @@ void Vga::shift_pixels(const LineFormat& f, const uint16_t* address, int fetch, 
         }
         if (f.eight_bit) {
             for (int j = 0; j < 4; ++j)
-                wide[c * 4 + j] = uint8_t((((attr_[v[2 * j] & plane_enable] & 0x0F) << 4) |
-                                           (attr_[v[2 * j + 1] & plane_enable] & 0x0F)) &
-                                          dac_mask_);
+                wide[c * 4 + j] = uint8_t(
+                    (((attr_[v[2 * j] & plane_enable] & 0x0F) << 4) | (attr_[v[2 * j + 1] & plane_enable] & 0x0F)) &
+                    dac_mask_);
         } else {
             for (int i = 0; i < 8; ++i) wide[c * 8 + i] = colour16(v[i]);
         }

@@ -69,8 +69,8 @@ EMSCRIPTEN_KEEPALIVE const char* web_maker_check(int kind, const char* data, int
         checker::check_scroll_text(text, report, false);
     } else {
         blob = hw::blob::PageText;
-        bytes = checker::typeset_pages(text, checker::small_font_ink(made_blobs()[size_t(hw::blob::SmallFont)]),
-                                       report);
+        bytes =
+            checker::typeset_pages(text, checker::small_font_ink(made_blobs()[size_t(hw::blob::SmallFont)]), report);
     }
     g_messages.clear();
     for (const checker::Message& m : report.messages()) {
@@ -90,7 +90,8 @@ EMSCRIPTEN_KEEPALIVE void web_maker_play_from(int offset) {
     played_blobs() = made_blobs();
     std::vector<uint8_t>& scroll = played_blobs()[size_t(hw::blob::ScrollText)];
     size_t end = 0;
-    while (end < scroll.size() && scroll[end] != 'Z' && scroll[end] != 0) end += scroll[end] == 'C' || scroll[end] == 'S' || scroll[end] == 'W' ? 2 : 1;
+    while (end < scroll.size() && scroll[end] != 'Z' && scroll[end] != 0)
+        end += scroll[end] == 'C' || scroll[end] == 'S' || scroll[end] == 'W' ? 2 : 1;
     end = end > scroll.size() ? scroll.size() : end;
     if (offset > 0 && size_t(offset) < end) {
         std::vector<uint8_t> turned(scroll.begin() + offset, scroll.begin() + long(end));

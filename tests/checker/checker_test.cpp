@@ -107,8 +107,8 @@ TEST(Checker, EachRuleRefusesABrokenFileAndSaysWhere) {
         {"seven lines", "pages_source.txt", "a\nb\nc\nd\ne\nf\ng\n", ":7:1: ", "at most 6 lines"},
         {"line too long", "pages_source.txt", "> " + std::string(39, 'a'), ":1:41: ", "38 characters at most"},
         {"empty page", "pages_source.txt", "hello\n---\n---\nworld\n", ":3:1: ", "an empty page"},
-        {"too many words", "pages_source.txt",
-         "> a b c d e f g h i j\n> k l m n o p q r s t\n> u v w x y z 1 2 3 4\n", ":1:1: ", "too many words"},
+        {"too many words", "pages_source.txt", "> a b c d e f g h i j\n> k l m n o p q r s t\n> u v w x y z 1 2 3 4\n",
+         ":1:1: ", "too many words"},
         {"typeset page: capital", "pages.txt", "ok N\nHi Z\n", ":2:1: ", "'H' is not in the small font"},
         {"typeset page: long line", "pages.txt", std::string(41, 'a') + "Z", ":1:41: ", "at most 40 characters"},
         {"typeset page: seventh line", "pages.txt", "aNbNcNdNeNfNgZ", ":1:13: ", "at most 6 lines"},
@@ -148,8 +148,9 @@ TEST(Checker, EachRuleRefusesABrokenFileAndSaysWhere) {
          byte_at(kit::kOrderListOffset + 1), "leads to position 49"},
         {"note out of range", "music.hsc", patched(module, size_t(cell), 0x61), byte_at(cell),
          "pattern 0 row 0 channel 0: note 61h"},
-        {"undefined instrument", "music.hsc", patched(patched(module, size_t(cell), 0x80), size_t(cell + 1), uint8_t(undefined)),
-         byte_at(cell + 1), "is not defined"},
+        {"undefined instrument", "music.hsc",
+         patched(patched(module, size_t(cell), 0x80), size_t(cell + 1), uint8_t(undefined)), byte_at(cell + 1),
+         "is not defined"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);

@@ -131,16 +131,15 @@ void check_far_memory() {
 
     hw::far_write16(psp, 0x5C, 0xBEEF);  // the first FCB: ours to use
     hw::far_write8(psp, 0x5E, 0x42);
-    result("far-write", hw::far_read8(psp, 0x5C) == 0xEF && hw::far_read8(psp, 0x5D) == 0xBE &&
-                            hw::far_read16(psp, 0x5D) == 0x42BE);
+    result("far-write",
+           hw::far_read8(psp, 0x5C) == 0xEF && hw::far_read8(psp, 0x5D) == 0xBE && hw::far_read16(psp, 0x5D) == 0x42BE);
 
     // The near group follows the PSP and the blobs: code segment and the
     // kept paragraphs must cover it.
     const uint16_t end = uint16_t(hw::psp_segment() + hw::image_paragraphs());
     result("image-paragraphs", hw::code_segment() > hw::psp_segment() && end > hw::code_segment());
     const hw::far_ptr near = hw::near_address(line, sizeof line);
-    result("near-address", near.segment == hw::code_segment() &&
-                               near.offset == uint16_t(uint32_t(line)));
+    result("near-address", near.segment == hw::code_segment() && near.offset == uint16_t(uint32_t(line)));
 }
 
 // ---------------------------------------------------------------- interrupts
@@ -162,8 +161,7 @@ void check_interrupt_results() {
     r.ds = r.es = hw::code_segment();
     hw::interrupt(kDosInterrupt, r);
     const hw::far_ptr table{uint16_t(4 * kDosInterrupt), 0};
-    result("int-registers-out", !r.carry && r.bx == hw::far_read16(table, 0) &&
-                                    r.es == hw::far_read16(table, 2));
+    result("int-registers-out", !r.carry && r.bx == hw::far_read16(table, 0) && r.es == hw::far_read16(table, 2));
 }
 
 volatile uint8_t handler_calls;
@@ -198,7 +196,7 @@ void raise_test_vector(machine_state& after) {
         "pushfw\n\t"
         "cld\n\t"
         "pushl %%edi\n\t"
-        "movl 6(%%esp), %%edi\n\t"          // `after`, under the flags and EDI
+        "movl 6(%%esp), %%edi\n\t"  // `after`, under the flags and EDI
         "movl %%eax, 0(%%edi)\n\tmovl %%ebx, 4(%%edi)\n\tmovl %%ecx, 8(%%edi)\n\t"
         "movl %%edx, 12(%%edi)\n\tmovl %%esi, 16(%%edi)\n\tpopl %%eax\n\tmovl %%eax, 20(%%edi)\n\t"
         "movl %%ebp, 24(%%edi)\n\tmovl %%esp, 32(%%edi)\n\t"
@@ -216,8 +214,7 @@ void check_handlers() {
     const hw::far_ptr a = hw::handler_address(counting_handler);
     const hw::far_ptr b = hw::handler_address(other_handler);
     const hw::far_ptr a_again = hw::handler_address(counting_handler);
-    result("stub-per-handler", a.segment == hw::code_segment() && a.offset == a_again.offset &&
-                                   a.offset != b.offset);
+    result("stub-per-handler", a.segment == hw::code_segment() && a.offset == a_again.offset && a.offset != b.offset);
 
     const hw::far_ptr entry{uint16_t(4 * kTestVector), 0};
     const uint16_t saved_offset = hw::far_read16(entry, 0), saved_segment = hw::far_read16(entry, 2);
@@ -234,14 +231,12 @@ void check_handlers() {
     hw::enable_interrupts();
 
     result("stub-calls-handler", handler_calls == 1);
-    const bool registers = after.eax == 0x11112222 && after.ebx == 0x33334444 &&
-                           after.ecx == 0x55556666 && after.edx == 0x77778888 &&
-                           after.esi == 0x9999AAAA && after.edi == 0xBBBBCCCC &&
+    const bool registers = after.eax == 0x11112222 && after.ebx == 0x33334444 && after.ecx == 0x55556666 &&
+                           after.edx == 0x77778888 && after.esi == 0x9999AAAA && after.edi == 0xBBBBCCCC &&
                            after.ebp == 0xDDDDEEEE;
     if (!registers) {
         put("stub-keeps-registers FAIL");
-        const uint32_t values[] = {after.eax, after.ebx, after.ecx, after.edx,
-                                   after.esi, after.edi, after.ebp};
+        const uint32_t values[] = {after.eax, after.ebx, after.ecx, after.edx, after.esi, after.edi, after.ebp};
         for (uint32_t v : values) {
             put(" ");
             put_hex(v, 8);

@@ -58,8 +58,8 @@ extern "C" uint8_t com_main() {
     tail[0] = n;
     tail[1 + n] = kCarriageReturn;
 
-    parameters = {0, uint16_t(uint32_t(tail)), segment(), uint16_t(uint32_t(empty_fcb)), segment(),
-                  uint16_t(uint32_t(empty_fcb)), segment()};
+    parameters = {0,         uint16_t(uint32_t(tail)),      segment(), uint16_t(uint32_t(empty_fcb)),
+                  segment(), uint16_t(uint32_t(empty_fcb)), segment()};
     r = hw::regs{};
     r.ax = kDosExecute;
     r.dx = uint16_t(uint32_t(program));

@@ -44,8 +44,8 @@ TEST(BuiltInModule, KeepsTheFormatsRules) {
 
 TEST(BuiltInModule, TheScoreRebuildsTheCommittedBytes) {
     const std::string out = std::string(RETRACE_BINARY_DIR) + "/music_rebuilt.hsc";
-    const std::string command = "python3 " RETRACE_SOURCE_DIR "/tools/make_module.py " RETRACE_SOURCE_DIR
-                                "/assets/music_score.txt " + out;
+    const std::string command =
+        "python3 " RETRACE_SOURCE_DIR "/tools/make_module.py " RETRACE_SOURCE_DIR "/assets/music_score.txt " + out;
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(read_file(out), built_in());
 }
@@ -142,9 +142,10 @@ TEST(BuiltInModule, SoundsRightAndLoopsCleanly) {
     constexpr size_t kNear = 49716 / 100;
     const int at_loop = *std::max_element(steps.begin() + long(loop - kNear), steps.begin() + long(loop + kNear));
     EXPECT_LT(at_loop, typical);
-    std::printf("built-in song: pass %.1f s, peak %.2f dBFS, RMS %.2f dBFS, largest step at the loop %d "
-                "(song's 99.9th percentile %d)\n",
-                pass * kTickSeconds, dbfs(peak), dbfs(rms), at_loop, typical);
+    std::printf(
+        "built-in song: pass %.1f s, peak %.2f dBFS, RMS %.2f dBFS, largest step at the loop %d "
+        "(song's 99.9th percentile %d)\n",
+        pass * kTickSeconds, dbfs(peak), dbfs(rms), at_loop, typical);
 
     // Every channel plays, and at the loop no sustained note hangs on: a
     // channel still keyed at the end of the pass has a percussive carrier
@@ -166,9 +167,8 @@ TEST(BuiltInModule, SoundsRightAndLoopsCleanly) {
         EXPECT_TRUE(played[ch]) << "channel " << ch << " never plays";
         if (!keyed[ch] || !sustained[ch]) continue;
         const Writes& first = c.ticks[size_t(pass)];
-        const bool struck = std::any_of(first.begin(), first.end(), [&](const Write& w) {
-            return w.reg == 0xB0 + ch && !(w.value & 0x20);
-        });
+        const bool struck = std::any_of(first.begin(), first.end(),
+                                        [&](const Write& w) { return w.reg == 0xB0 + ch && !(w.value & 0x20); });
         EXPECT_TRUE(struck) << "channel " << ch << " hangs across the loop";
     }
 }

@@ -26,11 +26,11 @@ pc::dots ms(uint64_t m) { return pc::dots(m * pc::kDotClockHz / 1000); }
 
 TEST(DroWriter, HeaderTableAndDelays) {
     host::DroWriter dro(ms(1000));
-    dro.on_write(ms(1000), 0x20, 0x01);   // at once
-    dro.on_write(ms(1000), 0x04, 0x80);   // a timer register: left out
-    dro.on_write(ms(1005), 0xA0, 0x6B);   // 5 ms later: a short delay
-    dro.on_write(ms(1005), 0x20, 0x02);   // the same register again: the same code
-    dro.on_write(ms(1705), 0xB0, 0x25);   // 700 ms later: 2 x 256 + 188
+    dro.on_write(ms(1000), 0x20, 0x01);  // at once
+    dro.on_write(ms(1000), 0x04, 0x80);  // a timer register: left out
+    dro.on_write(ms(1005), 0xA0, 0x6B);  // 5 ms later: a short delay
+    dro.on_write(ms(1005), 0x20, 0x02);  // the same register again: the same code
+    dro.on_write(ms(1705), 0xB0, 0x25);  // 700 ms later: 2 x 256 + 188
     const std::vector<uint8_t> b = dro.bytes(ms(2000));
     ASSERT_GE(b.size(), 0x1Au);
     EXPECT_EQ(std::string(b.begin(), b.begin() + 8), "DBRAWOPL");
@@ -48,10 +48,10 @@ TEST(DroWriter, HeaderTableAndDelays) {
     EXPECT_GE(long_delay, codes);
     const std::vector<uint8_t> pairs(b.begin() + 0x1A + 3, b.end());
     const std::vector<uint8_t> expected = {
-        0, 0x01,                                   // 20h = 01h
-        short_delay, 4, 1, 0x6B, 0, 0x02,          // 5 ms; A0h, 20h
-        long_delay, 1, short_delay, 187, 2, 0x25,  // 512 + 188 ms; B0h
-        long_delay, 0, short_delay, 38,            // to the end: 256 + 39 ms
+        0,           0x01,                              // 20h = 01h
+        short_delay, 4,    1,           0x6B, 0, 0x02,  // 5 ms; A0h, 20h
+        long_delay,  1,    short_delay, 187,  2, 0x25,  // 512 + 188 ms; B0h
+        long_delay,  0,    short_delay, 38,             // to the end: 256 + 39 ms
     };
     EXPECT_EQ(pairs, expected);
     EXPECT_EQ(u32(b, 0x0C), expected.size() / 2);
@@ -105,7 +105,9 @@ public:
 class FileOnly : public CFileProvider {
 public:
     explicit FileOnly(std::vector<uint8_t> b) : bytes_(std::move(b)) {}
-    binistream* open(std::string) const override { return new binisstream(const_cast<uint8_t*>(bytes_.data()), bytes_.size()); }
+    binistream* open(std::string) const override {
+        return new binisstream(const_cast<uint8_t*>(bytes_.data()), bytes_.size());
+    }
     void close(binistream* f) const override { delete f; }
 
 private:

@@ -25,7 +25,8 @@ namespace {
 constexpr uint8_t kTickVector = 0x1C;
 
 bool keyed(const Writes& w) {
-    return std::any_of(w.begin(), w.end(), [](const Write& x) { return x.reg >= 0xB0 && x.reg <= 0xB8 && (x.value & 0x20); });
+    return std::any_of(w.begin(), w.end(),
+                       [](const Write& x) { return x.reg >= 0xB0 && x.reg <= 0xB8 && (x.value & 0x20); });
 }
 
 // Speed 1 (a row per tick), a note on channel 0 on every row, its pitch
@@ -118,8 +119,8 @@ TEST(KitWriteWait, FewestReadsThatLastTheChipsTimeWithAQuarterToSpare) {
         const uint16_t clocks = uint16_t(std::lround(c.read_ns * kit::kTimedReads / kPitNs));
         kit::set_write_wait(clocks);
         const double read_ns = clocks * kPitNs / kit::kTimedReads;  // as measured
-        for (auto [reads, wait_ns, most] : {std::tuple{kit::reads_after_index, 3300.0, 6},
-                                            std::tuple{kit::reads_after_data, 23000.0, 35}}) {
+        for (auto [reads, wait_ns, most] :
+             {std::tuple{kit::reads_after_index, 3300.0, 6}, std::tuple{kit::reads_after_data, 23000.0, 35}}) {
             const double needed = 1.25 * wait_ns;
             EXPECT_GE(reads, 1) << c.machine;
             EXPECT_LE(reads, most) << c.machine;
@@ -212,9 +213,8 @@ TEST(KitStartStop, StopPutsBackExactlyTheSavedVectorAndSilencesEveryChannel) {
     static constexpr uint8_t kSlot[9] = {0, 1, 2, 8, 9, 10, 16, 17, 18};
     for (uint8_t ch = 0; ch < 9; ++ch) {
         for (uint8_t op : {kSlot[ch], uint8_t(kSlot[ch] + 3)}) {
-            const bool fast = std::any_of(w.begin(), w.end(), [&](const Write& x) {
-                return x.reg == 0x80 + op && (x.value & 0x0F) == 0x0F;
-            });
+            const bool fast = std::any_of(
+                w.begin(), w.end(), [&](const Write& x) { return x.reg == 0x80 + op && (x.value & 0x0F) == 0x0F; });
             EXPECT_TRUE(fast) << "operator slot " << int(op);
         }
         EXPECT_TRUE(std::any_of(w.begin(), w.end(), [&](const Write& x) { return x.reg == 0xB0 + ch; }));

@@ -50,7 +50,7 @@ Module notes_and_instruments() {
     m.set_instrument(21, voice(0x9A, 0x7F, 0x0C, 15));
     m.set_orders({0, 1, 0xFF});
     for (uint8_t ch = 0; ch < 9; ++ch) {
-        m.cell(0, ch, ch, uint8_t(1 + ch * 11), 0);           // one note per channel, C-0 .. B-7 span
+        m.cell(0, ch, ch, uint8_t(1 + ch * 11), 0);  // one note per channel, C-0 .. B-7 span
         m.cell(0, 16 + ch, ch, kPause, 0);
         m.cell(0, 20 + ch, ch, kInstrument, uint8_t(20 + ch % 2));
         m.cell(0, 30 + ch, ch, uint8_t(96 - ch), 0);
@@ -127,10 +127,10 @@ Module rhythm() {
     m.cell(0, 1, 6, 13, 0);
     m.cell(0, 2, 7, 49, 0);
     m.cell(0, 3, 8, 61, 0);
-    m.cell(0, 4, 6, 25, 0);        // struck again: its bit cleared first
-    m.cell(0, 5, 6, kPause, 0);    // a pause leaves the drum bits alone
-    m.cell(0, 6, 7, 0, 0x12);      // a slide on a drum channel
-    m.cell(0, 7, 0, 0, 0x06);      // back to melodic channels
+    m.cell(0, 4, 6, 25, 0);      // struck again: its bit cleared first
+    m.cell(0, 5, 6, kPause, 0);  // a pause leaves the drum bits alone
+    m.cell(0, 6, 7, 0, 0x12);    // a slide on a drum channel
+    m.cell(0, 7, 0, 0, 0x06);    // back to melodic channels
     m.cell(0, 8, 7, 30, 0);
     m.cell(0, 9, 8, 30, 0);
     m.cell(0, 10, 2, 0, 0x05);

@@ -19,8 +19,8 @@ using Instrument = std::array<uint8_t, 12>;
 
 // A plain two-operator voice; `tune` is the fine-tune nibble.
 inline Instrument voice(uint8_t level_carrier, uint8_t level_modulator, uint8_t connection, uint8_t tune = 0) {
-    return {0x01, 0x02, level_carrier, level_modulator, 0xF2, 0xF3, 0x54, 0x65, connection, 0x00, 0x01,
-            uint8_t(tune << 4)};
+    return {0x01,       0x02, level_carrier, level_modulator,   0xF2, 0xF3, 0x54, 0x65,
+            connection, 0x00, 0x01,          uint8_t(tune << 4)};
 }
 
 struct Module {

@@ -126,7 +126,8 @@ Stream random_stream(uint32_t seed, uint64_t samples) {
     for (uint64_t at = 0; at < samples;) {
         uint8_t reg;
         switch (rng() % 8) {
-        case 0: case 1: reg = uint8_t(bases[rng() % 5] + rng() % 0x16); break;
+        case 0:
+        case 1: reg = uint8_t(bases[rng() % 5] + rng() % 0x16); break;
         case 2: reg = uint8_t(0xA0 + rng() % 9); break;
         case 3: reg = uint8_t(0xB0 + rng() % 9); break;
         case 4: reg = uint8_t(0xC0 + rng() % 9); break;
@@ -188,7 +189,8 @@ std::vector<Case> cases() {
     }
     s = loud_stream(&samples);
     all.push_back({"nine voices at full level", std::move(s), samples});
-    for (uint32_t seed : {1u, 2u, 3u}) all.push_back({"random " + std::to_string(seed), random_stream(seed, 150'000), 150'000});
+    for (uint32_t seed : {1u, 2u, 3u})
+        all.push_back({"random " + std::to_string(seed), random_stream(seed, 150'000), 150'000});
     return all;
 }
 

@@ -406,8 +406,8 @@ TEST(Adlib, TimerTestAnswersAt388Only) {
         uint16_t base;
         bool answers;
     };
-    for (const Case c : {Case{true, 0x388, true}, Case{true, 0x218, false}, Case{true, 0x288, false},
-                         Case{false, 0x388, false}}) {
+    for (const Case c :
+         {Case{true, 0x388, true}, Case{true, 0x218, false}, Case{true, 0x288, false}, Case{false, 0x388, false}}) {
         pc::Machine m(with_card(c.card));
         const ProbeResult p = probe(m, c.base);
         const bool answers = (p.before & 0xE0) == 0x00 && (p.after & 0xE0) == 0xC0;
@@ -527,7 +527,8 @@ TEST(Clock, FrameCallbackThatPollsKeepsTheBeamInOrder) {
         r.ax = 0x0013;
         m.software_interrupt(0x10, r);
         for (int p = 0; p < 4; ++p)
-            for (uint32_t o = 0; o < 65536; ++o) m.vga.set_plane_byte(p, uint16_t(o), uint8_t(o * 7 + p * 61 + (o >> 8)));
+            for (uint32_t o = 0; o < 65536; ++o)
+                m.vga.set_plane_byte(p, uint16_t(o), uint8_t(o * 7 + p * 61 + (o >> 8)));
         std::vector<pc::Frame> frames;
         pc::dots latest_in_callback = 0;
         m.on_frame = [&](const pc::Frame& f) {

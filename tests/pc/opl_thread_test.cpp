@@ -96,11 +96,11 @@ TEST(OplThread, MakesTheSamplesTheChipMakesInPlace) {
         bool drain_midway;
         unsigned chip_threads;
     };
-    for (const Case& c : {Case{"threaded", true, false, 1}, Case{"in place", false, false, 1},
-                          Case{"threaded, drained midway", true, true, 1},
-                          Case{"in place, drained midway", false, true, 1},
-                          Case{"threaded, the channels over three threads", true, false, 3},
-                          Case{"threaded, the channels over two threads, drained midway", true, true, 2}}) {
+    for (const Case& c :
+         {Case{"threaded", true, false, 1}, Case{"in place", false, false, 1},
+          Case{"threaded, drained midway", true, true, 1}, Case{"in place, drained midway", false, true, 1},
+          Case{"threaded, the channels over three threads", true, false, 3},
+          Case{"threaded, the channels over two threads, drained midway", true, true, 2}}) {
         SCOPED_TRACE(c.name);
         const std::vector<int16_t> got = through_thread(kScript, c.threaded, c.drain_midway, c.chip_threads);
         ASSERT_EQ(got.size(), expected.size());

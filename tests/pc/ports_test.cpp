@@ -78,8 +78,7 @@ TEST(Ports, TakingOverTheDataPortEndsThePairsWordPath) {
 
     // The same for the index port of the Graphics Controller's pair.
     Catcher index_catcher;
-    m.ports.register_write(0x3CE, 0x3CE, index_catcher,
-                           [](Catcher& c, uint16_t, uint8_t v) { c.bytes.push_back(v); });
+    m.ports.register_write(0x3CE, 0x3CE, index_catcher, [](Catcher& c, uint16_t, uint8_t v) { c.bytes.push_back(v); });
     m.out16(0x3CE, 0x0308);
     EXPECT_EQ(index_catcher.bytes, std::vector<uint8_t>{0x08});
 }

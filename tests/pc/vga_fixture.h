@@ -17,8 +17,8 @@
 namespace vga_test {
 
 constexpr uint16_t kAttr = 0x3C0, kAttrRead = 0x3C1, kMiscWrite = 0x3C2, kSeq = 0x3C4, kDacMask = 0x3C6,
-                   kDacReadIndex = 0x3C7, kDacWriteIndex = 0x3C8, kDacData = 0x3C9, kMiscRead = 0x3CC,
-                   kGc = 0x3CE, kCrtc = 0x3D4, kStatus1 = 0x3DA;
+                   kDacReadIndex = 0x3C7, kDacWriteIndex = 0x3C8, kDacData = 0x3C9, kMiscRead = 0x3CC, kGc = 0x3CE,
+                   kCrtc = 0x3D4, kStatus1 = 0x3DA;
 
 // Dot at which `line` of frame `frame` (1 = the first) begins.
 constexpr pc::dots line_start(uint64_t frame, uint32_t line) {

@@ -21,9 +21,9 @@ TEST(VgaStatus, BitsFollowTheBeam) {
         uint8_t expected;
     };
     const Case cases[] = {
-        {0, 0, 0x00},   {0, 639, 0x00},   {0, 640, 0x01},   {0, 799, 0x01},   {1, 0, 0x00},
-        {399, 639, 0x00}, {399, 640, 0x01}, {400, 0, 0x01}, {411, 799, 0x01}, {412, 0, 0x09},
-        {413, 799, 0x09}, {414, 0, 0x01},  {448, 799, 0x01},
+        {0, 0, 0x00},     {0, 639, 0x00},   {0, 640, 0x01},   {0, 799, 0x01},   {1, 0, 0x00},
+        {399, 639, 0x00}, {399, 640, 0x01}, {400, 0, 0x01},   {411, 799, 0x01}, {412, 0, 0x09},
+        {413, 799, 0x09}, {414, 0, 0x01},   {448, 799, 0x01},
     };
     for (uint64_t frame : {1u, 5u})
         for (const Case& c : cases)
@@ -42,8 +42,8 @@ TEST(VgaStatus, NextChangeIsTheFirstLaterDotWithAnotherValue) {
         const uint8_t now = v.input_status1(t);
         dots expected = t + 1;
         while (v.input_status1(expected) == now) ++expected;
-        EXPECT_EQ(v.next_status_change(t), expected) << "at line " << (t - base) / kDotsPerLine << " dot "
-                                                     << (t - base) % kDotsPerLine;
+        EXPECT_EQ(v.next_status_change(t), expected)
+            << "at line " << (t - base) / kDotsPerLine << " dot " << (t - base) % kDotsPerLine;
     }
 }
 
@@ -132,7 +132,7 @@ TEST_F(SplitScreen, StartAddressLatchesAtTheStartOfVerticalRetrace) {
     // At the dot the retrace begins a program sees bit 3 and writes at once:
     // too late for this retrace.
     b.run_to(line_start(2, 412));
-    ASSERT_EQ(b.in(kStatus1) & 0x08, 0x08);
+    ASSERT_EQ(b.in(kStatus1)&0x08, 0x08);
     b.set_start_address(80 * 30);
     b.run_to(line_start(3, 300));
     b.set_start_address(80 * 40);
@@ -215,8 +215,7 @@ TEST_F(SplitScreen, MaximumScanLineAndScanDoublingRepeatRows) {
                 << "09h=" << int(c.max_scan_line) << " line " << s;
         // Below the split the rows start over at their first scan line.
         for (int s : {161, 162, 165})
-            EXPECT_TRUE(
-                line_equals(b.line(frame, s), byte_mode_row(b.vga, uint16_t((s - 161) / c.lines_per_row * 80))))
+            EXPECT_TRUE(line_equals(b.line(frame, s), byte_mode_row(b.vga, uint16_t((s - 161) / c.lines_per_row * 80))))
                 << "09h=" << int(c.max_scan_line) << " line " << s;
         b.run_to(line_start(++frame, 0) - 10 * kDotsPerLine);
     }
@@ -348,8 +347,8 @@ TEST(VgaFrames, ABeamThatDrawsNoPicturesKeepsEveryOtherEvent) {
     ASSERT_EQ(blind.frames.size(), 5u);
     EXPECT_TRUE(blind.frames[3].pixels == drawing.frames[3].pixels);
     EXPECT_TRUE(blind.frames[4].pixels == drawing.frames[4].pixels);
-    EXPECT_FALSE(std::all_of(blind.frames[4].pixels.begin(), blind.frames[4].pixels.end(),
-                             [](uint8_t p) { return p == 0; }));
+    EXPECT_FALSE(
+        std::all_of(blind.frames[4].pixels.begin(), blind.frames[4].pixels.end(), [](uint8_t p) { return p == 0; }));
 }
 
 TEST(VgaFrames, AdvanceNeverRendersALineTwice) {
@@ -388,10 +387,10 @@ TEST(VgaModeSet, Mode13hClearsMemoryAndLoadsTheDefaultPalette) {
         uint8_t r, g, b;
     };
     const Entry known[] = {
-        {0, 0, 0, 0},      {1, 0, 0, 42},     {6, 42, 21, 0},   {7, 42, 42, 42},  {8, 21, 21, 21},
-        {15, 63, 63, 63},  {16, 0, 0, 0},     {23, 24, 24, 24}, {31, 63, 63, 63}, {32, 0, 0, 63},
-        {36, 63, 0, 63},   {40, 63, 0, 0},    {44, 63, 63, 0},  {48, 0, 63, 0},   {52, 0, 63, 63},
-        {55, 0, 16, 63},   {56, 31, 31, 63},  {104, 0, 0, 28},  {176, 0, 0, 16},  {248, 0, 0, 0},
+        {0, 0, 0, 0},     {1, 0, 0, 42},    {6, 42, 21, 0},   {7, 42, 42, 42},  {8, 21, 21, 21},
+        {15, 63, 63, 63}, {16, 0, 0, 0},    {23, 24, 24, 24}, {31, 63, 63, 63}, {32, 0, 0, 63},
+        {36, 63, 0, 63},  {40, 63, 0, 0},   {44, 63, 63, 0},  {48, 0, 63, 0},   {52, 0, 63, 63},
+        {55, 0, 16, 63},  {56, 31, 31, 63}, {104, 0, 0, 28},  {176, 0, 0, 16},  {248, 0, 0, 0},
     };
     for (const Entry& e : known) {
         EXPECT_EQ(v.dac()[e.index * 3 + 0], e.r) << e.index;

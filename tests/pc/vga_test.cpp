@@ -25,7 +25,7 @@ TEST_F(VgaRegisters, DacWriteAutoIncrementsEveryThirdByteAndKeepsSixBits) {
     EXPECT_EQ(dac[6 * 3 + 0], 0x01);
     EXPECT_EQ(dac[6 * 3 + 1], 0x02);
     EXPECT_EQ(dac[6 * 3 + 2], 0x03);
-    EXPECT_EQ(b.in(kDacWriteIndex), 7);  // two entries written
+    EXPECT_EQ(b.in(kDacWriteIndex), 7);    // two entries written
     EXPECT_EQ(b.in(kDacReadIndex), 0x00);  // DAC state: writing
 }
 
@@ -119,9 +119,9 @@ TEST_F(VgaRegisters, CrtcProtectionLocksRegisters0To7ButTheLineCompareBit) {
         uint8_t index, value, expected;
     };
     const Case cases[] = {
-        {0x00, 0x12, 0x5F}, {0x01, 0x12, 0x4F}, {0x04, 0x55, 0x54}, {0x06, 0x00, 0xBF},
-        {0x07, 0x00, 0x0F},  // only bit 4 goes through: 1Fh -> 0Fh
-        {0x07, 0xFF, 0x1F},  // and back
+        {0x00, 0x12, 0x5F}, {0x01, 0x12, 0x4F}, {0x04, 0x55, 0x54},
+        {0x06, 0x00, 0xBF}, {0x07, 0x00, 0x0F},  // only bit 4 goes through: 1Fh -> 0Fh
+        {0x07, 0xFF, 0x1F},                      // and back
         {0x08, 0x03, 0x03}, {0x13, 0x50, 0x50}, {0x18, 0xA0, 0xA0},
     };
     for (const Case& c : cases) {
@@ -229,9 +229,9 @@ TEST_F(VgaRegisters, EachWriteFollowsTheMemoryModeAndWriteRegistersOfItsMoment) 
         uint8_t memory_mode, bit_mask;
         uint16_t offset;
         uint8_t value;
-        uint16_t address;    // where the planes take it
-        uint8_t planes;      // which ones
-        uint8_t expected;    // what they then hold
+        uint16_t address;  // where the planes take it
+        uint8_t planes;    // which ones
+        uint8_t expected;  // what they then hold
         uint8_t read_back;
     };
     const Step steps[] = {
@@ -326,7 +326,8 @@ TEST(VgaBlockWrites, EveryBlockMoveEqualsItsBytesWrittenOneByOne) {
                 int differences = 0;
                 for (int p = 0; p < 4; ++p)
                     for (uint32_t a = 0; a < 0x10000; ++a)
-                        differences += by_block.vga.plane_byte(p, uint16_t(a)) != by_byte.vga.plane_byte(p, uint16_t(a));
+                        differences +=
+                            by_block.vga.plane_byte(p, uint16_t(a)) != by_byte.vga.plane_byte(p, uint16_t(a));
                 EXPECT_EQ(differences, 0) << s.name << ", " << k.name << ", op " << int(op);
             }
         }

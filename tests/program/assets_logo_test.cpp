@@ -23,16 +23,14 @@ std::vector<uint8_t> read(const fs::path& p) {
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), {});
 }
 
-
 const fs::path kSource = RETRACE_SOURCE_DIR;
 
 // A scratch directory for one test's generator runs.
 struct Scratch {
     fs::path dir;
     Scratch() {
-        dir = fs::temp_directory_path() /
-              ("retrace-logo-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("retrace-logo-" + std::to_string(getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "checker/scroll_script.h"
 #include "display/palette.h"
 #include "effects/scroller.h"
 #include "palette_tables.h"
-#include "checker/scroll_script.h"
 #include "scroller_presets.h"
 #include "support/program_fixture.h"
 
@@ -76,7 +76,8 @@ TEST_F(ScrollScriptModel, FollowsTheScrollerFrameByFrame) {
             const Frame f = m.step();
             ASSERT_EQ(scroll_position, f.state.position) << "frame " << n;
             ASSERT_EQ(scroll_speed, f.state.speed) << "frame " << n;
-            ASSERT_EQ(scroll_direction == scroll_direction_code::toward_left, f.state.direction == kTowardLeft) << "frame " << n;
+            ASSERT_EQ(scroll_direction == scroll_direction_code::toward_left, f.state.direction == kTowardLeft)
+                << "frame " << n;
             ASSERT_EQ(scroller_colour_set, f.state.colour_set) << "frame " << n;
             for (size_t k = 0; k < f.state.colours.size(); ++k)
                 ASSERT_EQ(scroller_colours[k], f.state.colours[k]) << "frame " << n << " colour byte " << k;
@@ -89,10 +90,10 @@ TEST_F(ScrollScriptModel, FollowsTheScrollerFrameByFrame) {
                     glyph = int((at && c ? at : std::strchr(BigFontCharMap, ' ')) - BigFontCharMap);
                 }
                 for (int r = 0; r < 16; ++r) {
-                    const int want =
-                        glyph < 0 ? kScrollerColourIndex
-                                  : uint8_t(uint8_t(font[BigFontGlyphTable[glyph] + 320 * r + cell % kCell]) +
-                                            kScrollerColourIndex);
+                    const int want = glyph < 0
+                                         ? kScrollerColourIndex
+                                         : uint8_t(uint8_t(font[BigFontGlyphTable[glyph] + 320 * r + cell % kCell]) +
+                                                   kScrollerColourIndex);
                     ASSERT_EQ(ScrollBuffer[r][x], want) << "frame " << n << " column " << x << " row " << r;
                 }
             }
@@ -112,8 +113,7 @@ TEST(ScrollScript, HasNoLongStretchWithoutReadableText) {
         if (s.frames > longest.frames) longest = s;
     RecordProperty("longest_blank_frames", longest.frames);
     std::printf("longest stretch without readable text: %d frames (%.1f s) from %s; two passes: %zu frames\n",
-                longest.frames, longest.frames / kFramesPerSecond, when(frames[longest.first]).c_str(),
-                frames.size());
+                longest.frames, longest.frames / kFramesPerSecond, when(frames[longest.first]).c_str(), frames.size());
 }
 
 TEST(ScrollScript, ShowsEveryFadeOnWords) {
@@ -153,8 +153,8 @@ TEST(ScrollScript, RulesCatchTheirFaults) {
         {"a long sentence", "S1 " + alphabet + alphabet + alphabet + ". Z", 0, 0, 0, 1},
         {"the same sentence faster", "S3 " + alphabet + alphabet + alphabet + ". S1Z", 0, 0, 0, 0},
         // The ellipsis ends a sentence as a full stop does.
-        {"three sentences, each ended by an ellipsis",
-         "S1 " + alphabet + "~ " + alphabet + "~ " + alphabet + ". Z", 0, 0, 0, 0},
+        {"three sentences, each ended by an ellipsis", "S1 " + alphabet + "~ " + alphabet + "~ " + alphabet + ". Z", 0,
+         0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

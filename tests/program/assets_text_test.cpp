@@ -31,7 +31,6 @@ std::vector<uint8_t> read_asset(const std::string& name) {
 constexpr int kPixelOffset = 786;
 constexpr int kWidth = 320, kHeight = 23;
 
-
 // The art of assets/smallfont.txt: 8 rows of '.'/'#' per character.
 std::map<char, std::vector<std::string>> read_art() {
     std::ifstream f(std::string(RETRACE_SOURCE_DIR) + "/assets/smallfont.txt");
@@ -64,7 +63,8 @@ TEST(SmallFontFile, GlyphCellsDoNotOverlap) {
         ASSERT_LE(top_left + 7 * kWidth + 7, int(f.size()) - 1) << i;
         ASSERT_LE((top_left - kPixelOffset + kWidth) % kWidth, kWidth - 8) << "glyph " << i << " wraps";
         for (int r = 0; r < 8; ++r)
-            for (int x = 0; x < 8; ++x) EXPECT_EQ(used[size_t(top_left + kWidth * r + x)]++, 0) << "glyphs " << i << " overlap";
+            for (int x = 0; x < 8; ++x)
+                EXPECT_EQ(used[size_t(top_left + kWidth * r + x)]++, 0) << "glyphs " << i << " overlap";
     }
 }
 
@@ -122,7 +122,8 @@ TEST_F(SmallFontGlyphs, EveryCharacterDrawsItsArt) {
 }
 
 TEST_F(SmallFontGlyphs, TheEmbeddedFilesAreTheCommittedOnes) {
-    for (auto [b, name] : {std::pair{hw::blob::SmallFont, "smallfont.tga"}, std::pair{hw::blob::PageText, "pages.txt"}}) {
+    for (auto [b, name] :
+         {std::pair{hw::blob::SmallFont, "smallfont.tga"}, std::pair{hw::blob::PageText, "pages.txt"}}) {
         const std::vector<uint8_t> file = read_asset(name);
         ASSERT_EQ(hw::blob_size(b), file.size()) << name;
         std::vector<uint8_t> held(file.size());

@@ -99,8 +99,7 @@ TEST_F(DotFieldTest, PatternHasNoUpwardCodesAndOneMoreRightwardEntry) {
     int rightward = 0, leftward = 0;
     for (uint16_t j = 0; j < kDotPatternLength; ++j) {
         uint16_t c = DotPattern[j];
-        EXPECT_TRUE(c == kDotsRight || c == kDotsLeft || c == kDotsDown || c == kDotsDownRight ||
-                    c == kDotsDownLeft)
+        EXPECT_TRUE(c == kDotsRight || c == kDotsLeft || c == kDotsDown || c == kDotsDownRight || c == kDotsDownLeft)
             << "entry " << j << " = " << c;
         rightward += c == kDotsRight || c == kDotsDownRight;
         leftward += c == kDotsLeft || c == kDotsDownLeft;
@@ -154,7 +153,7 @@ struct Cadence {
     uint8_t colour;
 };
 constexpr Cadence kCadences[] = {
-    {1, 1, 59}, {2, 2, 59}, {3, 1, 60}, {4, 4, 60},  {5, 5, 61},
+    {1, 1, 59}, {2, 2, 59}, {3, 1, 60}, {4, 4, 60}, {5, 5, 61},
     {6, 2, 61}, {7, 7, 61}, {8, 8, 61}, {9, 3, 61}, {10, 10, 61},
 };
 
@@ -194,8 +193,7 @@ struct DirectionCase {
     int dx, dy;
 };
 constexpr DirectionCase kDirections[] = {
-    {1, 1, 0},  {2, -1, 0}, {3, 0, -1}, {4, 0, 1}, {5, 1, -1},
-    {6, -1, -1}, {7, 1, 1}, {8, -1, 1}, {0, 0, 0}, {9, 0, 0},
+    {1, 1, 0}, {2, -1, 0}, {3, 0, -1}, {4, 0, 1}, {5, 1, -1}, {6, -1, -1}, {7, 1, 1}, {8, -1, 1}, {0, 0, 0}, {9, 0, 0},
 };
 
 // Dots of speed 1 (0, 10, ... 50) move on every step: each of the step's
@@ -281,8 +279,10 @@ TEST_F(DotFieldTest, Dot11ComesBackOnScreenAtStep1254AndTheOthersNever) {
     for (int step = 1; step <= 5 * 1284; ++step) {
         step_dots();
         if (!reached) {
-            if (dot_x[11] == 319) reached = step;
-            else ASSERT_GE(dot_x[11], 320) << "step " << step;
+            if (dot_x[11] == 319)
+                reached = step;
+            else
+                ASSERT_GE(dot_x[11], 320) << "step " << step;
         } else {
             ASSERT_LT(dot_x[11], 320) << "step " << step;
         }
@@ -324,9 +324,8 @@ TEST_F(DotFieldTest, RowFollowsTheAreaAndTheBounce) {
         int row;
     };
     const Placement cases[] = {
-        {161, 0, 1},         {359, 73, 199},       {200, 46, 40},
-        {160, 0, 429},       {160, 100, 529},      {15, 46, 15 + 269 + 46},
-        {100, 100, 469},
+        {161, 0, 1},     {359, 73, 199},          {200, 46, 40},   {160, 0, 429},
+        {160, 100, 529}, {15, 46, 15 + 269 + 46}, {100, 100, 469},
     };
     for (const Placement& c : cases) {
         SCOPED_TRACE(c.y);
@@ -356,8 +355,7 @@ TEST_F(DotFieldTest, PlotDrawsOnlyOnBackgroundAndErasesOnlyDotColours) {
         uint8_t after_draw, after_erase;
     };
     const Case cases[] = {
-        {0, 61, 0},    {58, 58, 58},   {59, 59, 0},    {60, 60, 0},
-        {61, 61, 0},   {62, 62, 62},   {130, 130, 130}, {255, 255, 255},
+        {0, 61, 0}, {58, 58, 58}, {59, 59, 0}, {60, 60, 0}, {61, 61, 0}, {62, 62, 62}, {130, 130, 130}, {255, 255, 255},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.under));
@@ -386,7 +384,7 @@ TEST_F(DotFieldTest, PlotReadsThePlaneOfItsPixel) {
     // plane is background, so the dot is drawn and they stay.
     const uint16_t at = 20 * 80 + 5;
     for (int plane : {0, 1, 3}) machine().vga.set_plane_byte(plane, at, 130);
-    dot_x[0] = 22;  // speed 1: colour 59; plane 2, byte column 5
+    dot_x[0] = 22;   // speed 1: colour 59; plane 2, byte column 5
     dot_y[0] = 180;  // lower-area row 20
     draw_dots();
     EXPECT_EQ(plane_byte(2, at), 59);
@@ -543,9 +541,7 @@ TEST_P(DotCrowdTest, EachFrameLeavesTheEraseAllThenDrawAllPicture) {
         }
         if (frame % 7 == 3) previous_bounce = uint16_t(previous_bounce + 1);
         auto expected = planes_now();
-        auto at = [&](uint16_t offset, uint16_t x) -> uint8_t& {
-            return (*expected)[x & 3][uint16_t(offset + x / 4)];
-        };
+        auto at = [&](uint16_t offset, uint16_t x) -> uint8_t& { return (*expected)[x & 3][uint16_t(offset + x / 4)]; };
         for (uint16_t i = 0; i < kDotCount; ++i) {
             uint8_t& b = at(dot_row_offset[i], dot_previous_x[i]);
             if (b >= 59 && b <= 61) b = 0;
@@ -631,9 +627,8 @@ std::vector<ShownDot> dots_in(const pc::Frame& f) {
 }
 
 bool shows(const std::vector<ShownDot>& shown, ShownDot d) {
-    return std::any_of(shown.begin(), shown.end(), [&](const ShownDot& s) {
-        return s.x == d.x && s.line == d.line && s.colour == d.colour;
-    });
+    return std::any_of(shown.begin(), shown.end(),
+                       [&](const ShownDot& s) { return s.x == d.x && s.line == d.line && s.colour == d.colour; });
 }
 
 TEST_F(DotFieldTest, TheRunShowsTheFieldAfterItsPreRoll) {

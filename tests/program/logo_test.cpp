@@ -65,11 +65,11 @@ TEST_F(LogoTest, PicturePixelsLandPlaneByPlaneInOneRun) {
         int written;
     };
     const Case cases[] = {
-        {3, 3, 5, 3, 29682, 126},     // x 11 of row 371
-        {311, 0, 7, 3, 29519, 128},   // x 319 of row 368
-        {0, 0, 1, 0, 29442, 122},     // x 8 of row 368
-        {312, 0, 9, 0, 29520, 130},   // past the row end: x 0 of row 369
-        {319, 105, 14, 3, 37921, 135},  // the last byte of the run (row 474, byte column 1)
+        {3, 3, 5, 3, 29682, 126},                     // x 11 of row 371
+        {311, 0, 7, 3, 29519, 128},                   // x 319 of row 368
+        {0, 0, 1, 0, 29442, 122},                     // x 8 of row 368
+        {312, 0, 9, 0, 29520, 130},                   // past the row end: x 0 of row 369
+        {319, 105, 14, 3, 37921, 135},                // the last byte of the run (row 474, byte column 1)
         {100, 50, 200, 0, (368 + 50) * 80 + 27, 65},  // v + 121 in 8 bits
     };
     std::vector<uint8_t> logo = blank_logo();

@@ -27,8 +27,8 @@ Table table(uint8_t (&a)[N]) {
 
 // Taken during static initialisation, before any test can have scaled them.
 inline std::array<Table, 6>& all() {
-    static std::array<Table, 6> tables{table(CycleTable), table(scroller_colours), table(ScrollerColourSets),
-                                       table(TextColours), table(DotColours),      table(LogoColours)};
+    static std::array<Table, 6> tables{table(CycleTable),  table(scroller_colours), table(ScrollerColourSets),
+                                       table(TextColours), table(DotColours),       table(LogoColours)};
     return tables;
 }
 inline const bool kTaken = (all(), true);

@@ -8,9 +8,9 @@
 
 #include "control/start_up.h"
 #include "display/palette.h"
-#include "platform/hw.h"
 #include "display/vga_ports.h"
 #include "palette_tables.h"
+#include "platform/hw.h"
 #include "support/program_fixture.h"
 
 namespace {
@@ -43,7 +43,9 @@ protected:
         const auto& d = machine().vga.dac();
         return {d[index * 3], d[index * 3 + 1], d[index * 3 + 2]};
     }
-    static Rgb live(int k) { return {scroller_colours[k * 3], scroller_colours[k * 3 + 1], scroller_colours[k * 3 + 2]}; }
+    static Rgb live(int k) {
+        return {scroller_colours[k * 3], scroller_colours[k * 3 + 1], scroller_colours[k * 3 + 2]};
+    }
 
     void fade(int calls) {
         for (int i = 0; i < calls; ++i) fade_scroller_colours();
@@ -70,8 +72,7 @@ TEST(PaletteTables, HoldTheRainbowAndTheScrollerSetsAsStored) {
         EXPECT_EQ((Rgb{set[0], set[1], set[2]}), (Rgb{1, 4, 3})) << "set " << s << " colour 0 is the strip";
     }
     for (int k = 0; k < 21; ++k) {
-        EXPECT_EQ(ScrollerColourSets[5 * 21 + k], k % 3 == 0 ? 1 : k % 3 == 1 ? 4 : 3)
-            << "set 5 is all background";
+        EXPECT_EQ(ScrollerColourSets[5 * 21 + k], k % 3 == 0 ? 1 : k % 3 == 1 ? 4 : 3) << "set 5 is all background";
         EXPECT_EQ(scroller_colours[k], k % 3 == 0 ? 1 : k % 3 == 1 ? 4 : 3) << "the live colours start invisible";
     }
 }

@@ -144,8 +144,7 @@ TEST_F(Scroller, WindowReachesTheLowerAreaOfThePicture) {
     const pc::Frame& f = frames.back();
     // Scan line 161 + row: rows 216-231 are scan lines 377-392.
     for (int r = 0; r < 16; ++r)
-        for (int x = 0; x < 320; ++x)
-            ASSERT_EQ(f.pixels[(377 + r) * 320 + x], screen(x, r)) << x << "," << r;
+        for (int x = 0; x < 320; ++x) ASSERT_EQ(f.pixels[(377 + r) * 320 + x], screen(x, r)) << x << "," << r;
     EXPECT_NE(f.pixels[377 * 320 + 300], kBackground) << "a character is in view";
 }
 
@@ -188,21 +187,14 @@ TEST_F(Scroller, CodesOfOneFetchAllTakeEffect) {
         int colour, speed, saved, direction;
     };
     const Case cases[] = {
-        {"aC0b", 4, 0, 1, 0, 1},
-        {"aC5b", 4, 5, 1, 0, 1},
-        {"aC3b", 4, 3, 1, 0, 1},
-        {"aC6b", 4, 2, 1, 0, 1},  // no seventh set: the colours stay
-        {"aC/b", 4, 2, 1, 0, 1},
-        {"aS2b", 4, 2, 2, 1, 1},
-        {"aS3b", 4, 2, 3, 1, 1},
-        {"aS4b", 4, 2, 3, 1, 1},  // above fast is fast
-        {"aS9b", 4, 2, 3, 1, 1},
-        {"aS/b", 4, 2, 3, 1, 1},  // a byte below '0' counts as a large digit
-        {"aW2b", 4, 2, 1, 0, 2},
-        {"aW0b", 4, 2, 1, 0, 0},
+        {"aC0b", 4, 0, 1, 0, 1},         {"aC5b", 4, 5, 1, 0, 1},
+        {"aC3b", 4, 3, 1, 0, 1},         {"aC6b", 4, 2, 1, 0, 1},  // no seventh set: the colours stay
+        {"aC/b", 4, 2, 1, 0, 1},         {"aS2b", 4, 2, 2, 1, 1},
+        {"aS3b", 4, 2, 3, 1, 1},         {"aS4b", 4, 2, 3, 1, 1},  // above fast is fast
+        {"aS9b", 4, 2, 3, 1, 1},         {"aS/b", 4, 2, 3, 1, 1},  // a byte below '0' counts as a large digit
+        {"aW2b", 4, 2, 1, 0, 2},         {"aW0b", 4, 2, 1, 0, 0},
         {"aCZb", 4, 2, 1, 0, 1},  // the argument is consumed, even an end code
-        {"aWSb", 4, 2, 1, 0, 'S' - '0'},
-        {"aC1S2W1C4b", 10, 4, 2, 1, 1},
+        {"aWSb", 4, 2, 1, 0, 'S' - '0'}, {"aC1S2W1C4b", 10, 4, 2, 1, 1},
         {"aS2S3b", 6, 2, 3, 2, 1},
     };
     for (const Case& c : cases) {

@@ -1,8 +1,8 @@
 // The program's spine on the emulated PC: the command tail, the start-up and
 // shutdown around the frame loop, the guards, the split screen and the
 // retrace wait.
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <array>
 #include <cstring>
@@ -13,8 +13,8 @@
 #include "control/guards.h"
 #include "control/intro.h"
 #include "display/screen.h"
-#include "platform/host/door.h"
 #include "pc/machine.h"
+#include "platform/host/door.h"
 #include "support/program_fixture.h"
 
 namespace {
@@ -34,7 +34,7 @@ struct RunResult {
 };
 
 RunResult run_program(const std::string& tail, uint64_t frames = 5,
-                const std::function<void(pc::Machine&, const pc::Frame&)>& during = {}) {
+                      const std::function<void(pc::Machine&, const pc::Frame&)>& during = {}) {
     pc::Machine m(pc::MachineConfig{.sound_card = false, .command_tail = tail});
     RunResult r;
     for (int v = 0; v < 256; ++v) r.vectors_before[v] = m.vector(uint8_t(v));
@@ -67,10 +67,10 @@ TEST(CommandTail, DecidesOnFourBytes) {
         bool skips;
     };
     const Case cases[] = {
-        {"", false},         {" /ni", true},      {" /NI", true},     {" /Ni", true},
-        {" /nI", true},      {"\t/ni", true},     {" /nifty", true},  {" /ni more words", true},
-        {"/ni", false},      {"  /ni", false},    {" /n", false},     {" /nx", false},
-        {" -ni", false},     {" ni", false},      {" /in", false},    {" /i", false},
+        {"", false},     {" /ni", true},   {" /NI", true},    {" /Ni", true},
+        {" /nI", true},  {"\t/ni", true},  {" /nifty", true}, {" /ni more words", true},
+        {"/ni", false},  {"  /ni", false}, {" /n", false},    {" /nx", false},
+        {" -ni", false}, {" ni", false},   {" /in", false},   {" /i", false},
         {"x/ni", true},
     };
     for (const Case& c : cases) {
@@ -104,17 +104,14 @@ TEST(CommandTail, SkipReadsNothingPastTheFourthByte) {
 TEST(MachineCheck, RunsOnlyWhereTheBiosReportsAVga) {
     struct Case {
         const char* bios;
-        bool answers;    // AL = 1Ah back
+        bool answers;     // AL = 1Ah back
         uint8_t display;  // BL
         bool runs;
     };
     const Case cases[] = {
-        {"VGA, colour display", true, 0x08, true},
-        {"VGA, monochrome display", true, 0x07, true},
-        {"EGA (no such function)", false, 0x00, false},
-        {"MCGA, colour display", true, 0x0C, false},
-        {"EGA, colour display", true, 0x04, false},
-        {"no display", true, 0x00, false},
+        {"VGA, colour display", true, 0x08, true},      {"VGA, monochrome display", true, 0x07, true},
+        {"EGA (no such function)", false, 0x00, false}, {"MCGA, colour display", true, 0x0C, false},
+        {"EGA, colour display", true, 0x04, false},     {"no display", true, 0x00, false},
     };
     for (const Case& c : cases) {
         pc::Machine m(pc::MachineConfig{.sound_card = false, .command_tail = " /ni"});

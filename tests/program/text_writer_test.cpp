@@ -83,14 +83,10 @@ TEST_F(TextWriterTest, ComposingTakesAFramePerCharacterLineEndAndPageEnd) {
         int frames;  // n characters + k line ends + 1
         uint16_t next_position;
     } cases[] = {
-        {"M", 1, 1},
-        {"Z", 1, 0},
-        {"abcM", 4, 4},
-        {"abNcdM", 6, 6},
-        {"NNNM", 4, 4},
-        {"a\r\nb\nN\r\rcM", 5, 10},  // returns and feeds cost nothing
-        {"\r\n\r\nZ", 1, 0},
-        {"hi there!NZ", 11, 0},
+        {"M", 1, 1},         {"Z", 1, 0},
+        {"abcM", 4, 4},      {"abNcdM", 6, 6},
+        {"NNNM", 4, 4},      {"a\r\nb\nN\r\rcM", 5, 10},  // returns and feeds cost nothing
+        {"\r\n\r\nZ", 1, 0}, {"hi there!NZ", 11, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -169,9 +165,10 @@ TEST_F(TextWriterTest, EachGlyphRowOfEachLineHasItsOwnColour) {
 
 TEST_F(TextWriterTest, TheThirdLineOfEveryPageUsesColours93To99) {
     // Different texts and an empty first line: colours go by position.
-    load_text("page oneNsecondN#third line#NM"
-              "NNh ! hNM"
-              "xNyNz z zZ");
+    load_text(
+        "page oneNsecondN#third line#NM"
+        "NNh ! hNM"
+        "xNyNz z zZ");
     for (int page = 0; page < 3; ++page) {
         SCOPED_TRACE(page);
         frames_in(writer_state_code::composing);
@@ -202,8 +199,7 @@ TEST_F(TextWriterTest, WipeOutLeavesTheEdgeColumnsThatTheFirstWipeInFrameOverwri
             for (int x = 0; x < 320; ++x) {
                 const int column = x / 4;
                 const bool kept = line % 2 ? column == 0 : column == 79;
-                ASSERT_EQ(pixel(x, line_row(line) + y), kept ? 0x55 : 0)
-                    << "line " << line << " x " << x << " y " << y;
+                ASSERT_EQ(pixel(x, line_row(line) + y), kept ? 0x55 : 0) << "line " << line << " x " << x << " y " << y;
             }
     step_text_writer();  // the first frame of the wipe-in
     for (int line = 1; line <= 6; ++line)

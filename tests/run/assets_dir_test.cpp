@@ -70,16 +70,16 @@ Differences compare_frames(const std::string& a, const std::string& b) {
             const bool same = x.palette[c].red == y.palette[c].red && x.palette[c].green == y.palette[c].green &&
                               x.palette[c].blue == y.palette[c].blue;
             if (same) continue;
-            (int(c) >= kScrollerFirstColour && int(c) <= kScrollerLastColour ? d.scroller_colours
-                                                                            : d.other_colours) = true;
+            (int(c) >= kScrollerFirstColour && int(c) <= kScrollerLastColour ? d.scroller_colours : d.other_colours) =
+                true;
         }
     }
     return d;
 }
 
 ChildResult play(const std::vector<std::string>& assets, const TempDir& dir, const std::string& name) {
-    std::vector<std::string> args = {"--frames", std::to_string(kFrames), "--png", dir / name, "--wav",
-                                     dir / (name + ".wav")};
+    std::vector<std::string> args = {"--frames", std::to_string(kFrames), "--png", dir / name,
+                                     "--wav",    dir / (name + ".wav")};
     args.insert(args.end(), assets.begin(), assets.end());
     return run_retrace(args);
 }
@@ -147,7 +147,8 @@ TEST(AssetsDir, RefusesABrokenSetWithThePlaceAndRunsDespiteAWarning) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::ofstream(set + "/scroll.txt", std::ios::binary | std::ios::trunc) << c.scroll;
-        const ChildResult r = run_retrace({"--assets", set, "--frames", "20", "--png", dir / "frames", "--overwrite", "--no-sound"});
+        const ChildResult r =
+            run_retrace({"--assets", set, "--frames", "20", "--png", dir / "frames", "--overwrite", "--no-sound"});
         EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
         EXPECT_NE(r.err.find(set + c.message), std::string::npos) << r.err;
         EXPECT_EQ(fs::exists(dir / "frames"), c.exit_code == 0) << "a refused run writes nothing";

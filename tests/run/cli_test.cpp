@@ -45,8 +45,9 @@ INSTANTIATE_TEST_SUITE_P(
                     TailCase{{std::string(125, 'x')}, std::string(" ").append(125, 'x')}));
 
 TEST(CommandLine, TakesTheWindowsSettings) {
-    for (const auto& [word, mode] : {std::pair{"sharp", host::Scaling::sharp}, std::pair{"nearest", host::Scaling::nearest},
-                                     std::pair{"smooth", host::Scaling::smooth}, std::pair{"integer", host::Scaling::integer}})
+    for (const auto& [word, mode] :
+         {std::pair{"sharp", host::Scaling::sharp}, std::pair{"nearest", host::Scaling::nearest},
+          std::pair{"smooth", host::Scaling::smooth}, std::pair{"integer", host::Scaling::integer}})
         EXPECT_EQ(parse({std::string("--scale=") + word}).options.scaling, mode) << word;
     const host::Options o = parse({"--vsync", "--volume", "0"}).options;
     EXPECT_TRUE(o.vsync);
@@ -66,8 +67,7 @@ TEST(CommandLine, ChoosesTheFrontEnd) {
 TEST(CommandLine, TakesValuesInBothForms) {
     const host::Options a =
         parse({"--frames", "700", "--png", "out", "--wav", "w.wav", "--record", "r.mp4", "--no-sound"}).options;
-    const host::Options b =
-        parse({"--frames=700", "--png=out", "--wav=w.wav", "--record=r.mp4", "--no-sound"}).options;
+    const host::Options b = parse({"--frames=700", "--png=out", "--wav=w.wav", "--record=r.mp4", "--no-sound"}).options;
     for (const host::Options& o : {a, b}) {
         EXPECT_EQ(o.frames, 700u);
         EXPECT_EQ(o.png_dir, "out");
@@ -106,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                     std::vector<std::string>{"--scale"}, std::vector<std::string>{"--no-sound=1"},
                     std::vector<std::string>{"--png"}, std::vector<std::string>{"--png="},
                     std::vector<std::string>{"--wav", ""}, std::vector<std::string>{"--tail=x", "word"},
-                    std::vector<std::string>{"--tail=a\rb"}, std::vector<std::string>{"--tail=" + std::string(127, 'x')},
+                    std::vector<std::string>{"--tail=a\rb"},
+                    std::vector<std::string>{"--tail=" + std::string(127, 'x')},
                     std::vector<std::string>{std::string(126, 'x')},
                     std::vector<std::string>{"--terminal", "--frames", "5"}, std::vector<std::string>{"--volume=101"},
                     std::vector<std::string>{"--volume=-1"}, std::vector<std::string>{"--volume="},
@@ -184,9 +185,13 @@ INSTANTIATE_TEST_SUITE_P(
                     LastWinsCase{{"--tail=/a", "--tail", "/ni"},
                                  [](const host::Options& o) { return o.command_tail == "/ni"; }},
                     LastWinsCase{{"--record=a.mp4", "--record-size=8192x2", "--record-size", "640x480"},
-                                 [](const host::Options& o) { return o.record_size == host::RecordSize{640, 480}; }},
+                                 [](const host::Options& o) {
+                                     return o.record_size == host::RecordSize{640, 480};
+                                 }},
                     LastWinsCase{{"--record=a.mp4"},
-                                 [](const host::Options& o) { return o.record_size == host::RecordSize{1600, 1200}; }},
+                                 [](const host::Options& o) {
+                                     return o.record_size == host::RecordSize{1600, 1200};
+                                 }},
                     LastWinsCase{{"--no-sound", "--no-sound", "--fullscreen", "--fullscreen"},
                                  [](const host::Options& o) { return !o.sound && o.fullscreen; }}));
 
@@ -212,9 +217,9 @@ TEST(CommandLine, VersionGivesCopyrightAndLicence) {
 
 TEST(CommandLine, HelpNamesEveryOption) {
     const std::string help = host::usage_text();
-    for (const char* option : {"--frames", "--png", "--wav", "--record", "--record-size", "--no-sound", "--scale=sharp|nearest|smooth|integer",
-                               "--vsync", "--volume=N",
-                               "--fullscreen", "--tail=RAW", "--headless", "--terminal", "--dro", "--help", "--version", "--"})
+    for (const char* option : {"--frames", "--png", "--wav", "--record", "--record-size", "--no-sound",
+                               "--scale=sharp|nearest|smooth|integer", "--vsync", "--volume=N", "--fullscreen",
+                               "--tail=RAW", "--headless", "--terminal", "--dro", "--help", "--version", "--"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

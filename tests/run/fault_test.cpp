@@ -37,24 +37,24 @@ const char* kKilledAtTheEnd =
 
 struct Fault {
     const char* name = "";
-    std::vector<std::string> args = {};                   // "OUT/" stands for the output folder
-    const char* encoder = nullptr;                        // a fake ffmpeg's script, or the real one
-    std::optional<size_t> disk_free = {};                 // a tmpfs with this much room on disk_at (root only)
-    std::vector<int> signals = {};                        // sent once the run is ready (see `ready`)
-    int exit_code = 1;                                    // -1: ended by the last signal
-    std::string says = "";                                // stderr holds this ("OUT" stands for the output folder)
-    std::optional<std::vector<std::string>> left = {};    // the output folder afterwards
-    bool log_kept = false;                                // TMPDIR holds ffmpeg's log, and nothing else
+    std::vector<std::string> args = {};                 // "OUT/" stands for the output folder
+    const char* encoder = nullptr;                      // a fake ffmpeg's script, or the real one
+    std::optional<size_t> disk_free = {};               // a tmpfs with this much room on disk_at (root only)
+    std::vector<int> signals = {};                      // sent once the run is ready (see `ready`)
+    int exit_code = 1;                                  // -1: ended by the last signal
+    std::string says = "";                              // stderr holds this ("OUT" stands for the output folder)
+    std::optional<std::vector<std::string>> left = {};  // the output folder afterwards
+    bool log_kept = false;                              // TMPDIR holds ffmpeg's log, and nothing else
     std::function<void(const std::string& out)> check = {};
-    std::optional<int> lines = 1;                         // lines on stderr when it exits (nullopt: see check_run)
-    std::vector<int> closed = {};                         // standard descriptors closed when it starts
-    std::string stdout_to = "";                           // standard output goes there ("" = kept)
+    std::optional<int> lines = 1;  // lines on stderr when it exits (nullopt: see check_run)
+    std::vector<int> closed = {};  // standard descriptors closed when it starts
+    std::string stdout_to = "";    // standard output goes there ("" = kept)
     std::map<std::string, std::optional<std::string>> env = {};
-    bool on_terminal = false;                             // on a pseudo-terminal (SDL without sound)
-    const char* disk_at = "out";                          // "out" or "tmp" (TMPDIR)
-    bool read_only = false;                               // the tmpfs made read-only after `setup`
-    bool needs_root = false;                              // files of another user are made
-    int signal_gap_ms = 200;                              // between two signals
+    bool on_terminal = false;     // on a pseudo-terminal (SDL without sound)
+    const char* disk_at = "out";  // "out" or "tmp" (TMPDIR)
+    bool read_only = false;       // the tmpfs made read-only after `setup`
+    bool needs_root = false;      // files of another user are made
+    int signal_gap_ms = 200;      // between two signals
     int timeout_seconds = 120;
     std::function<void(const std::string& dir)> setup = {};  // before the run; OUT is dir + "/out"
     // Once the run is ready, before the signals; by default (and with no
@@ -97,8 +97,7 @@ struct FullDisk {
 };
 
 std::string with_out(std::string s, const std::string& out) {
-    for (size_t at = s.find("OUT"); at != std::string::npos; at = s.find("OUT", at + out.size()))
-        s.replace(at, 3, out);
+    for (size_t at = s.find("OUT"); at != std::string::npos; at = s.find("OUT", at + out.size())) s.replace(at, 3, out);
     return s;
 }
 
@@ -132,7 +131,10 @@ TEST_P(FaultRun, LeavesOnlyCompleteFiles) {
     if (f.setup) f.setup(dir.path());
     if (f.read_only) disk->make_read_only();
     ChildOptions o;
-    o.env = {{"TMPDIR", dir / "tmp"}, {"FAKE_ENCODER_PID", dir / "encoder.pid"}, {"FAKE_ENCODER_FDS", dir / "encoder.fds"}, {"REAL_FFMPEG", host::find_ffmpeg()}};
+    o.env = {{"TMPDIR", dir / "tmp"},
+             {"FAKE_ENCODER_PID", dir / "encoder.pid"},
+             {"FAKE_ENCODER_FDS", dir / "encoder.fds"},
+             {"REAL_FFMPEG", host::find_ffmpeg()}};
     if (f.on_terminal) {
         o.env["SDL_AUDIODRIVER"] = "dummy";
         o.env["TERM"] = "xterm-256color";  // whatever the test's own terminal is (TERM=dumb is refused)
@@ -204,7 +206,8 @@ TEST_P(FaultRun, LeavesOnlyCompleteFiles) {
     }
     // However retrace ended, its encoder went with it.
     if (encoder > 0) {
-        for (int i = 0; i < 50 && process_alive(encoder); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (int i = 0; i < 50 && process_alive(encoder); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_FALSE(process_alive(encoder)) << "the encoder outlived retrace";
     }
     if (f.check) f.check(out);
@@ -433,10 +436,11 @@ INSTANTIATE_TEST_SUITE_P(
               .exit_code = 2,
               .says = "OUT/a.wav is a link of another user",
               .left = std::vector<std::string>{"a.wav"},
-              .check = [](const std::string& out) {
-                  EXPECT_EQ(read_file(out + "/../victim"), "an earlier file");
-                  EXPECT_EQ(mode_of(out + "/../victim"), 0600u);
-              },
+              .check =
+                  [](const std::string& out) {
+                      EXPECT_EQ(read_file(out + "/../victim"), "an earlier file");
+                      EXPECT_EQ(mode_of(out + "/../victim"), 0600u);
+                  },
               .needs_root = true,
               .setup = plant_link},
         // retrace --wav a.wav over a 0600 a.wav.
@@ -444,10 +448,11 @@ INSTANTIATE_TEST_SUITE_P(
               .args = {"--frames", "10", "--wav", "OUT/a.wav"},
               .exit_code = 0,
               .left = std::vector<std::string>{"a.wav"},
-              .check = [](const std::string& out) {
-                  wav_matches(out);
-                  EXPECT_EQ(mode_of(out + "/a.wav"), 0600u);
-              },
+              .check =
+                  [](const std::string& out) {
+                      wav_matches(out);
+                      EXPECT_EQ(mode_of(out + "/a.wav"), 0600u);
+                  },
               .lines = 0,
               .setup = [](const std::string& dir) { make_file(dir + "/out/a.wav", 0600); }},
         // As root: retrace --wav a.wav over nobody's a.wav (shared, 0666).
@@ -455,44 +460,50 @@ INSTANTIATE_TEST_SUITE_P(
               .args = {"--frames", "10", "--wav", "OUT/a.wav"},
               .exit_code = 0,
               .left = std::vector<std::string>{"a.wav"},
-              .check = [](const std::string& out) {
-                  wav_matches(out);
-                  struct stat st {};
-                  ::stat((out + "/a.wav").c_str(), &st);
-                  EXPECT_EQ(st.st_uid, 65534u);
-              },
+              .check =
+                  [](const std::string& out) {
+                      wav_matches(out);
+                      struct stat st {};
+                      ::stat((out + "/a.wav").c_str(), &st);
+                      EXPECT_EQ(st.st_uid, 65534u);
+                  },
               .lines = 0,
               .needs_root = true,
-              .setup = [](const std::string& dir) {
-                  make_file(dir + "/out/a.wav", 0666);
-                  ASSERT_EQ(::chown((dir + "/out/a.wav").c_str(), 65534, 65534), 0);
-              }},
+              .setup =
+                  [](const std::string& dir) {
+                      make_file(dir + "/out/a.wav", 0666);
+                      ASSERT_EQ(::chown((dir + "/out/a.wav").c_str(), 65534, 65534), 0);
+                  }},
         // retrace --wav a.wav where a.wav has a second name elsewhere.
         Fault{.name = "ReplacedFileKeepsItsHardLink",
               .args = {"--frames", "10", "--wav", "OUT/a.wav"},
               .exit_code = 0,
               .left = std::vector<std::string>{"a.wav"},
-              .check = [](const std::string& out) {
-                  wav_matches(out);
-                  struct stat a {}, other {};
-                  ::stat((out + "/a.wav").c_str(), &a);
-                  ::stat((out + "/../other-name").c_str(), &other);
-                  EXPECT_EQ(a.st_ino, other.st_ino) << "a.wav is no longer the file other-name names";
-              },
+              .check =
+                  [](const std::string& out) {
+                      wav_matches(out);
+                      struct stat a {
+                      }, other{};
+                      ::stat((out + "/a.wav").c_str(), &a);
+                      ::stat((out + "/../other-name").c_str(), &other);
+                      EXPECT_EQ(a.st_ino, other.st_ino) << "a.wav is no longer the file other-name names";
+                  },
               .lines = 0,
-              .setup = [](const std::string& dir) {
-                  make_file(dir + "/out/a.wav", 0644);
-                  ASSERT_EQ(::link((dir + "/out/a.wav").c_str(), (dir + "/other-name").c_str()), 0);
-              }},
+              .setup =
+                  [](const std::string& dir) {
+                      make_file(dir + "/out/a.wav", 0644);
+                      ASSERT_EQ(::link((dir + "/out/a.wav").c_str(), (dir + "/other-name").c_str()), 0);
+                  }},
         // retrace --wav a.wav where a.wav -> b.wav, which does not exist yet.
         Fault{.name = "DanglingLinkFollowed",
               .args = {"--frames", "10", "--wav", "OUT/a.wav"},
               .exit_code = 0,
               .left = std::vector<std::string>{"a.wav", "b.wav"},
-              .check = [](const std::string& out) {
-                  EXPECT_TRUE(std::filesystem::is_symlink(out + "/a.wav"));
-                  check_wav(out + "/b.wav");
-              },
+              .check =
+                  [](const std::string& out) {
+                      EXPECT_TRUE(std::filesystem::is_symlink(out + "/a.wav"));
+                      check_wav(out + "/b.wav");
+                  },
               .lines = 0,
               .setup = [](const std::string& dir) { ASSERT_EQ(::symlink("b.wav", (dir + "/out/a.wav").c_str()), 0); }},
         // retrace --wav sub/a.wav; mv sub moved; Ctrl-C.
@@ -501,17 +512,19 @@ INSTANTIATE_TEST_SUITE_P(
               .signals = {SIGINT},
               .exit_code = 0,
               .left = std::vector<std::string>{"moved"},
-              .check = [](const std::string& out) {
-                  EXPECT_EQ(TempDir::names_in(out + "/moved"), std::vector<std::string>{"a.wav"});
-                  check_wav(out + "/moved/a.wav");
-              },
+              .check =
+                  [](const std::string& out) {
+                      EXPECT_EQ(TempDir::names_in(out + "/moved"), std::vector<std::string>{"a.wav"});
+                      check_wav(out + "/moved/a.wav");
+                  },
               .lines = 0,
               .setup = [](const std::string& dir) { std::filesystem::create_directory(dir + "/out/sub"); },
               .ready = [](const std::string& out) { return TempDir::names_in(out + "/sub").size() == 1; },
-              .during = [](Child&, const std::string& dir) {
-                  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                  std::filesystem::rename(dir + "/out/sub", dir + "/out/moved");
-              }},
+              .during =
+                  [](Child&, const std::string& dir) {
+                      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                      std::filesystem::rename(dir + "/out/sub", dir + "/out/moved");
+                  }},
         // The frames fill the disk: each output either has the whole run or
         // is named in a line of its own (which fills it first varies).
         Fault{.name = "FullDiskPngWithWavAndDro",
@@ -520,23 +533,24 @@ INSTANTIATE_TEST_SUITE_P(
               .says = "OUT/p/frame-",
               .check = [](const std::string& out) { only_whole_frames(out + "/p"); },
               .lines = std::nullopt,
-              .check_run = [](const std::string& out, const ChildResult& r, const termios&) {
-                  size_t named = 0;
-                  for (const char* name : {"a.wav", "a.dro"}) {
-                      const std::string path = out + "/" + name;
-                      if (r.err.find("cannot write " + path + ": ") != std::string::npos) {
-                          ++named;
-                          EXPECT_FALSE(std::filesystem::exists(path)) << name << " failed and was kept";
-                      } else if (std::string(name) == "a.wav") {
-                          EXPECT_GE(check_wav(path), kSampleFramesIn700Frames) << "a.wav stops short of the run";
-                      } else {
-                          dro_whole(out);
-                          EXPECT_GE(le32(read_file(path), 0x10), kMillisecondsIn700Frames) << "a.dro stops short";
+              .check_run =
+                  [](const std::string& out, const ChildResult& r, const termios&) {
+                      size_t named = 0;
+                      for (const char* name : {"a.wav", "a.dro"}) {
+                          const std::string path = out + "/" + name;
+                          if (r.err.find("cannot write " + path + ": ") != std::string::npos) {
+                              ++named;
+                              EXPECT_FALSE(std::filesystem::exists(path)) << name << " failed and was kept";
+                          } else if (std::string(name) == "a.wav") {
+                              EXPECT_GE(check_wav(path), kSampleFramesIn700Frames) << "a.wav stops short of the run";
+                          } else {
+                              dro_whole(out);
+                              EXPECT_GE(le32(read_file(path), 0x10), kMillisecondsIn700Frames) << "a.dro stops short";
+                          }
                       }
-                  }
-                  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1 + named) << r.err;
-                  EXPECT_EQ(TempDir::names_in(out).size(), 2 + (2 - named)) << "p, .filler and the whole files";
-              }},
+                      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1 + named) << r.err;
+                      EXPECT_EQ(TempDir::names_in(out).size(), 2 + (2 - named)) << "p, .filler and the whole files";
+                  }},
         // retrace --wav a.wav, a writable a.wav in a folder that is not.
         Fault{.name = "WritableFileInReadOnlyFolder",
               .args = {"--frames", "10", "--wav", "OUT/a.wav"},

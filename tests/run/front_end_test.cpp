@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "host/front_ends/frame_pacer.h"
-#include "host/session/key_queue.h"
 #include "host/front_ends/sdl_keys.h"
 #include "host/outputs/dac_colours.h"
 #include "host/outputs/png_writer.h"
 #include "host/outputs/wav_writer.h"
+#include "host/session/key_queue.h"
 #include "png_read.h"
 #include "temp_dir.h"
 
@@ -37,9 +37,9 @@ TEST(KeyQueue, GivesTheProgramOneFrameToSeeEachMakeCode) {
     host::KeyQueue q;
     q.key(0x39, false, true);
     q.key(0x39, false, false);
-    q.key(0x48, true, true);   // cursor up: E0h 48h
-    q.key(0x48, true, false);  // E0h C8h
-    q.key(0x1E, false, false); // a lone break (A) rides along
+    q.key(0x48, true, true);    // cursor up: E0h 48h
+    q.key(0x48, true, false);   // E0h C8h
+    q.key(0x1E, false, false);  // a lone break (A) rides along
     q.key(0x1E, false, true);
     using F = std::vector<uint8_t>;
     EXPECT_EQ(frames_of(q, 5), (std::vector<F>{{0x39}, {0xB9, 0xE0, 0x48}, {0xE0, 0xC8, 0x9E, 0x1E}, {}, {}}));
@@ -156,7 +156,8 @@ TEST(PngWriter, AScreenshotCarriesItsPixelShape) {
         }
         png_destroy_read_struct(&png, &info, nullptr);
         std::fclose(f);
-        EXPECT_TRUE(std::equal(frame.pixels.begin(), frame.pixels.end(), read_png(dir.path() + "/" + name).pixels.begin()));
+        EXPECT_TRUE(
+            std::equal(frame.pixels.begin(), frame.pixels.end(), read_png(dir.path() + "/" + name).pixels.begin()));
     }
 }
 

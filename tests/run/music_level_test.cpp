@@ -99,8 +99,8 @@ TEST(BuiltInMusicInARun, FirstPassIsMasteredToMinus16LufsWithATruePeakBelowMinus
     // 7,400 frames hold the whole first pass (105.5 s after 17 frames of
     // detection).
     ASSERT_EQ(run_retrace({"--frames", "7400", "--wav", dir / "music.wav"}).exit_code, 0);
-    const std::string command = "ffmpeg -hide_banner -nostats -t 105 -i '" + dir / "music.wav" +
-                                "' -af ebur128=peak=true -f null - 2>&1";
+    const std::string command =
+        "ffmpeg -hide_banner -nostats -t 105 -i '" + dir / "music.wav" + "' -af ebur128=peak=true -f null - 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string log;

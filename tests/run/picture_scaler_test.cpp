@@ -4,8 +4,8 @@
 // the display, and a frame that changes nothing on screen draws nothing.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -85,7 +85,8 @@ const std::vector<Step>& steps() {
              set_pixel(f, 150, 100, 230);
          },
          false},
-        {"every colour", [](pc::Frame& f) {
+        {"every colour",
+         [](pc::Frame& f) {
              for (auto& v : f.dac) v = uint8_t(63 - v);
          },
          true},

@@ -38,7 +38,8 @@ inline PngImage read_png(const std::string& path) {
     png_colorp palette = nullptr;
     int entries = 0;
     if (png_get_PLTE(png, info, &palette, &entries) == PNG_INFO_PLTE) img.palette.assign(palette, palette + entries);
-    img.pixels.resize(size_t(img.width) * img.height * (img.bit_depth == 8 && img.color_type == PNG_COLOR_TYPE_PALETTE ? 1 : 4));
+    img.pixels.resize(size_t(img.width) * img.height *
+                      (img.bit_depth == 8 && img.color_type == PNG_COLOR_TYPE_PALETTE ? 1 : 4));
     if (img.bit_depth == 8 && img.color_type == PNG_COLOR_TYPE_PALETTE) {
         for (uint32_t y = 0; y < img.height; ++y) rows.push_back(img.pixels.data() + size_t(y) * img.width);
         png_read_image(png, rows.data());

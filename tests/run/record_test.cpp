@@ -2,10 +2,10 @@
 // also when the run is ended by Ctrl-C.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <algorithm>
 #include <memory>
 
 #include "host/outputs/ffmpeg_recorder.h"
@@ -26,8 +26,9 @@ std::string capture(const std::string& command) {
 
 // One value of one stream, as ffprobe reports it.
 std::string probe(const std::string& file, const std::string& stream, const std::string& entry) {
-    std::string v = capture("ffprobe -v error -count_frames -select_streams " + stream + " -show_entries stream=" +
-                            entry + " -of default=noprint_wrappers=1:nokey=1 '" + file + "'");
+    std::string v =
+        capture("ffprobe -v error -count_frames -select_streams " + stream + " -show_entries stream=" + entry +
+                " -of default=noprint_wrappers=1:nokey=1 '" + file + "'");
     while (!v.empty() && (v.back() == '\n' || v.back() == '\r')) v.pop_back();
     return v;
 }
@@ -112,8 +113,7 @@ TEST_P(RecordContainer, FollowsTheExtensionWithColourTags) {
     EXPECT_EQ(probe(file, "v:0", "codec_name"), c.video);
     EXPECT_EQ(probe(file, "a:0", "codec_name"), c.audio);
     EXPECT_EQ(probe(file, "v:0", "nb_read_frames"), "41");
-    EXPECT_EQ(probe(file, "v:0", "color_space,color_transfer,color_primaries,color_range"),
-              "tv\nbt709\nbt709\nbt709");
+    EXPECT_EQ(probe(file, "v:0", "color_space,color_transfer,color_primaries,color_range"), "tv\nbt709\nbt709\nbt709");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RecordContainer,
@@ -130,13 +130,13 @@ TEST_F(Record, PicturesConvertBackToTheDacsColoursWithBt709) {
     TempDir dir;
     ASSERT_EQ(run_retrace({"--frames", "399", "--record", dir / "v.mp4", "--png", dir / "f"}).exit_code, 0);
     const std::string png = read_file(dir / "f/frame-000400.png");
-    ASSERT_EQ(capture("ffmpeg -v error -i '" + dir / "f/frame-000400.png" +
-                      "' -pix_fmt rgb24 -f rawvideo -y '" + dir / "png.rgb" + "' && echo ok"),
+    ASSERT_EQ(capture("ffmpeg -v error -i '" + dir / "f/frame-000400.png" + "' -pix_fmt rgb24 -f rawvideo -y '" +
+                      dir / "png.rgb" + "' && echo ok"),
               "ok\n");
     auto decoded = [&](const std::string& matrix) {
         const std::string out = dir / (matrix + ".rgb");
-        capture("ffmpeg -v error -i '" + dir / "v.mp4" + "' -vf 'select=eq(n\\,399),scale=in_color_matrix=" +
-                matrix + ":in_range=tv' -frames:v 1 -pix_fmt rgb24 -f rawvideo -y '" + out + "'");
+        capture("ffmpeg -v error -i '" + dir / "v.mp4" + "' -vf 'select=eq(n\\,399),scale=in_color_matrix=" + matrix +
+                ":in_range=tv' -frames:v 1 -pix_fmt rgb24 -f rawvideo -y '" + out + "'");
         return read_file(out);
     };
     const std::string dac = read_file(dir / "png.rgb");

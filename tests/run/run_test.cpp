@@ -10,8 +10,8 @@
 #include "host/outputs/png_writer.h"
 #include "png_read.h"
 #include "subprocess.h"
-#include "wav_check.h"
 #include "temp_dir.h"
+#include "wav_check.h"
 
 namespace {
 
@@ -86,9 +86,8 @@ TEST(SkipPath, NeedsNoDisplayAndWritesItsCapture) {
 TEST(HeadlessRun, TwoRunsWriteTheSameBytes) {
     TempDir dir;
     for (const char* run : {"a", "b"}) {
-        const ChildResult r =
-            run_retrace({"--frames", "300", "--png", dir / (std::string(run) + "-frames"), "--wav",
-                         dir / (std::string(run) + ".wav")});
+        const ChildResult r = run_retrace({"--frames", "300", "--png", dir / (std::string(run) + "-frames"), "--wav",
+                                           dir / (std::string(run) + ".wav")});
         ASSERT_EQ(r.exit_code, 0) << r.err;
     }
     const size_t frames = check_frame_sequence(dir, "a-frames");
@@ -192,7 +191,8 @@ TEST(WavStream, IntoAPipeCarriesTheSamplesOfTheFile) {
     EXPECT_EQ(le32(stream, 40), 0xFFFFFFFFu);
     EXPECT_TRUE(stream.compare(44, std::string::npos, file, 44) == 0) << "the samples differ";
 
-    const std::string skipped = piped_output("'" + retrace_binary() + "' --wav - /ni 2>'" + (dir / "err") + "'", status);
+    const std::string skipped =
+        piped_output("'" + retrace_binary() + "' --wav - /ni 2>'" + (dir / "err") + "'", status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(skipped.size(), 44u);
     EXPECT_EQ(read_file(dir / "err"), "Intro skipped\n\r");
@@ -232,8 +232,8 @@ TEST(WavStream, IsRefusedOnATerminal) {
 TEST(WavStream, EndsWhenTheReaderCloses) {
     TempDir dir;
     int status = -1;
-    piped_output("(timeout 60 '" + retrace_binary() + "' --wav - 2>'" + (dir / "err") + "'; echo $? >'" +
-                     (dir / "rc") + "') | head -c 100000 >/dev/null",
+    piped_output("(timeout 60 '" + retrace_binary() + "' --wav - 2>'" + (dir / "err") + "'; echo $? >'" + (dir / "rc") +
+                     "') | head -c 100000 >/dev/null",
                  status);
     EXPECT_EQ(read_file(dir / "rc"), "1\n");
     const std::string err = read_file(dir / "err");
@@ -302,34 +302,32 @@ TEST_P(BadCommand, GivesOneLineAndCodeTwoAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadCommand,
-    testing::Values(BadRun{{"--bogus"}, {}}, BadRun{{"--frames"}, {}}, BadRun{{"--frames", "0", "--png", "out"}, {}},
-                    BadRun{{"--png", "out", "--frames", "12x"}, {}}, BadRun{{"--wav", "w.wav", "--frames=-3"}, {}},
-                    BadRun{{"--png", "out", "--bogus"}, {}}, BadRun{{"--scale=blurry"}, {}},
-                    BadRun{{"--frames", "5", "--png", "plain/sub/frames"}, {"plain"}},
-                    BadRun{{"--frames", "5", "--png", "out", "--wav", "missing/w.wav"}, {}},
-                    BadRun{{"--frames", "5", "--png", "out", "--wav", "."}, {}},
-                    BadRun{{"--frames", "5", "--wav", "w.wav", "--png", "plain"}, {"plain"}},
-                    BadRun{{"--frames", "5", "--wav", "w.wav", "--record", "plain/x.mp4"}, {"plain"}},
-                    BadRun{{"--frames", "5", "--dro", "missing/x.dro"}, {}}, BadRun{{"--tail=x", "word"}, {}},
-                    BadRun{{"--terminal"}, {}} /* standard output is a file here */, BadRun{{std::string(127, 'x')}, {}},
-                    // Refused with the outputs named: nothing written.
-                    BadRun{{"--terminal", "--dro", "t.dro"}, {}},
-                    BadRun{{"--frames", "5", "--wav", "same.x", "--dro", "same.x"}, {}},
-                    BadRun{{"--frames", "5", "--dro", "s.mp4", "--record", "./s.mp4"}, {}},
-                    BadRun{{"--frames", "5", "--png", "d", "--wav", "d/../d"}, {}},
-                    BadRun{{"--frames", "5", "--wav", "w.wav", "--dro", "x.dro", "--no-sound"}, {}},
-                    BadRun{{"--frames", "5", "--record", "take.avi"}, {}},
-                    BadRun{{"--frames", "5", "--record", "pipe:1"}, {}},
-                    BadRun{{"--frames", "5", "--wav", "w.wav", "--dro", std::string(300, 'd') + ".dro"}, {}},
-                    BadRun{{"--frames", "5", "--wav", "w.wav", "--record", std::string(300, 'r') + ".mp4"}, {}},
-                    BadRun{{"--frames", "5", "--wav", "w.wav", "--dro", "/dev/full"}, {}},
-                    BadRun{{"--png", "--frames", "3"}, {}},
-                    BadRun{{"--frames", "3", "--wav", "--png"}, {}},
-                    BadRun{{"--frames", "3", "--overwrite"}, {}},
-                    // "-" is standard output, never a file of that name.
-                    BadRun{{"--frames", "5", "--dro", "-"}, {}}, BadRun{{"--frames", "5", "--record", "-"}, {}},
-                    BadRun{{"--frames", "5", "--wav", "a.wav", "--wav", "b.wav"}, {}},
-                    BadRun{{"--frames", "3", "--png", "old"}, {"old/frame-000001.png"}}));
+    testing::Values(
+        BadRun{{"--bogus"}, {}}, BadRun{{"--frames"}, {}}, BadRun{{"--frames", "0", "--png", "out"}, {}},
+        BadRun{{"--png", "out", "--frames", "12x"}, {}}, BadRun{{"--wav", "w.wav", "--frames=-3"}, {}},
+        BadRun{{"--png", "out", "--bogus"}, {}}, BadRun{{"--scale=blurry"}, {}},
+        BadRun{{"--frames", "5", "--png", "plain/sub/frames"}, {"plain"}},
+        BadRun{{"--frames", "5", "--png", "out", "--wav", "missing/w.wav"}, {}},
+        BadRun{{"--frames", "5", "--png", "out", "--wav", "."}, {}},
+        BadRun{{"--frames", "5", "--wav", "w.wav", "--png", "plain"}, {"plain"}},
+        BadRun{{"--frames", "5", "--wav", "w.wav", "--record", "plain/x.mp4"}, {"plain"}},
+        BadRun{{"--frames", "5", "--dro", "missing/x.dro"}, {}}, BadRun{{"--tail=x", "word"}, {}},
+        BadRun{{"--terminal"}, {}} /* standard output is a file here */, BadRun{{std::string(127, 'x')}, {}},
+        // Refused with the outputs named: nothing written.
+        BadRun{{"--terminal", "--dro", "t.dro"}, {}},
+        BadRun{{"--frames", "5", "--wav", "same.x", "--dro", "same.x"}, {}},
+        BadRun{{"--frames", "5", "--dro", "s.mp4", "--record", "./s.mp4"}, {}},
+        BadRun{{"--frames", "5", "--png", "d", "--wav", "d/../d"}, {}},
+        BadRun{{"--frames", "5", "--wav", "w.wav", "--dro", "x.dro", "--no-sound"}, {}},
+        BadRun{{"--frames", "5", "--record", "take.avi"}, {}}, BadRun{{"--frames", "5", "--record", "pipe:1"}, {}},
+        BadRun{{"--frames", "5", "--wav", "w.wav", "--dro", std::string(300, 'd') + ".dro"}, {}},
+        BadRun{{"--frames", "5", "--wav", "w.wav", "--record", std::string(300, 'r') + ".mp4"}, {}},
+        BadRun{{"--frames", "5", "--wav", "w.wav", "--dro", "/dev/full"}, {}}, BadRun{{"--png", "--frames", "3"}, {}},
+        BadRun{{"--frames", "3", "--wav", "--png"}, {}}, BadRun{{"--frames", "3", "--overwrite"}, {}},
+        // "-" is standard output, never a file of that name.
+        BadRun{{"--frames", "5", "--dro", "-"}, {}}, BadRun{{"--frames", "5", "--record", "-"}, {}},
+        BadRun{{"--frames", "5", "--wav", "a.wav", "--wav", "b.wav"}, {}},
+        BadRun{{"--frames", "3", "--png", "old"}, {"old/frame-000001.png"}}));
 
 // One output may go where another will make its folder, and a folder of
 // earlier frames is taken over with --overwrite; each run writes what it names.
@@ -371,8 +369,11 @@ TEST_P(NoDisplay, PointsToTheHeadlessOptions) {
     TempDir dir;
     ChildOptions o;
     o.cwd = dir.path();
-    o.env = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt},
-             {"SDL_AUDIODRIVER", "dummy"}, {"XDG_RUNTIME_DIR", dir.path()}};
+    o.env = {{"DISPLAY", std::nullopt},
+             {"WAYLAND_DISPLAY", std::nullopt},
+             {"SDL_VIDEODRIVER", std::nullopt},
+             {"SDL_AUDIODRIVER", "dummy"},
+             {"XDG_RUNTIME_DIR", dir.path()}};
     for (const auto& [name, value] : GetParam()) o.env[name] = value;
     const ChildResult r = run_retrace({"--dro", "t.dro"}, o);
     EXPECT_EQ(r.exit_code, 2);
@@ -392,7 +393,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, NoDisplay,
 
 TEST(WindowRun, TakesAnInvisibleDriverAskedForByName) {
     ChildOptions o;
-    o.env = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", "dummy"},
+    o.env = {{"DISPLAY", std::nullopt},
+             {"WAYLAND_DISPLAY", std::nullopt},
+             {"SDL_VIDEODRIVER", "dummy"},
              {"SDL_AUDIODRIVER", "dummy"}};
     Child c({"--no-sound"}, o);
     std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -446,7 +449,9 @@ class StopDuringStartUp : public testing::TestWithParam<EarlyStop> {};
 TEST_P(StopDuringStartUp, IsSeenOnceTheProgramLooks) {
     TempDir dir;
     ChildOptions o;
-    o.env = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", "dummy"},
+    o.env = {{"DISPLAY", std::nullopt},
+             {"WAYLAND_DISPLAY", std::nullopt},
+             {"SDL_VIDEODRIVER", "dummy"},
              {"SDL_AUDIODRIVER", "dummy"}};
     o.timeout_seconds = 20;
     std::vector<std::string> args = GetParam().args;
@@ -461,8 +466,7 @@ TEST_P(StopDuringStartUp, IsSeenOnceTheProgramLooks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StopDuringStartUp,
-                         testing::Values(EarlyStop{"WindowSigint", {}, SIGINT},
-                                         EarlyStop{"WindowSigterm", {}, SIGTERM},
+                         testing::Values(EarlyStop{"WindowSigint", {}, SIGINT}, EarlyStop{"WindowSigterm", {}, SIGTERM},
                                          EarlyStop{"WindowSighup", {}, SIGHUP},
                                          EarlyStop{"HeadlessSigint", {"--headless"}, SIGINT}),
                          [](const testing::TestParamInfo<EarlyStop>& p) { return std::string(p.param.name); });

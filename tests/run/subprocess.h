@@ -6,8 +6,8 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <termios.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -29,16 +29,16 @@
 inline std::string retrace_binary() { return RETRACE_BINARY_DIR "/retrace"; }
 
 struct ChildOptions {
-    std::string cwd;                                // "" = the test's own
+    std::string cwd;                                        // "" = the test's own
     std::map<std::string, std::optional<std::string>> env;  // value, or nullopt to unset
     int timeout_seconds = 120;
-    std::string stdout_path;      // "" = kept for ChildResult::out
-    std::vector<int> closed;      // standard descriptors closed before exec
-    bool on_terminal = false;     // stdin and stdout on a pseudo-terminal of 80 x 24, its controlling one
+    std::string stdout_path;   // "" = kept for ChildResult::out
+    std::vector<int> closed;   // standard descriptors closed before exec
+    bool on_terminal = false;  // stdin and stdout on a pseudo-terminal of 80 x 24, its controlling one
 };
 
 struct ChildResult {
-    int exit_code = -1;    // -1 when killed by a signal
+    int exit_code = -1;  // -1 when killed by a signal
     int term_signal = 0;
     bool timed_out = false;
     std::string out, err;

@@ -35,10 +35,14 @@ public:
                 ++i;
             } else {
                 const std::string block = s.substr(i, 3);
-                if (block == "\xE2\x96\x80") print({fg_, bg_});
-                else if (block == "\xE2\x96\x84") print({bg_, fg_});
-                else if (block == "\xE2\x96\x88") print({fg_, fg_});
-                else FAIL() << "unexpected byte " << int(static_cast<unsigned char>(s[i])) << " at " << i;
+                if (block == "\xE2\x96\x80")
+                    print({fg_, bg_});
+                else if (block == "\xE2\x96\x84")
+                    print({bg_, fg_});
+                else if (block == "\xE2\x96\x88")
+                    print({fg_, fg_});
+                else
+                    FAIL() << "unexpected byte " << int(static_cast<unsigned char>(s[i])) << " at " << i;
                 i += 3;
             }
         }
@@ -95,8 +99,10 @@ private:
             wrap_pending_ = false;
         }
         cells_[size_t(row_) * size_t(columns_) + size_t(col_)] = c;
-        if (col_ == columns_ - 1) wrap_pending_ = true;
-        else ++col_;
+        if (col_ == columns_ - 1)
+            wrap_pending_ = true;
+        else
+            ++col_;
     }
 
     int columns_, rows_;
@@ -158,8 +164,8 @@ TEST(CellScreen, EveryPictureArrivesExactlyIn256Colours) {
     screen.reset(3, 1, 12, 4);
     for (uint32_t n = 1; n < 6; ++n) {
         std::vector<CellColours> cells = picture(12, 4, n);
-        for (CellColours& c : cells) c = {host::palette_colour(host::palette_index(c.top)),
-                                          host::palette_colour(host::palette_index(c.bottom))};
+        for (CellColours& c : cells)
+            c = {host::palette_colour(host::palette_index(c.top)), host::palette_colour(host::palette_index(c.bottom))};
         std::string out;
         screen.update(cells, out);
         EXPECT_EQ(out.find(";2;"), std::string::npos) << "a 24-bit code";
@@ -173,9 +179,9 @@ TEST(Palette256, NearestIndexAndItsColour) {
         uint32_t rgb;
         int index;
     };
-    for (const Case c : {Case{0x000000, 16}, Case{0xFFFFFF, 231}, Case{0xFF0000, 196}, Case{0x5F87AF, 67},
-                         Case{0x808080, 244}, Case{0x080808, 232}, Case{0xEEEEEE, 255}, Case{0x7F0000, 88},
-                         Case{0x203040, 236}})
+    for (const Case c :
+         {Case{0x000000, 16}, Case{0xFFFFFF, 231}, Case{0xFF0000, 196}, Case{0x5F87AF, 67}, Case{0x808080, 244},
+          Case{0x080808, 232}, Case{0xEEEEEE, 255}, Case{0x7F0000, 88}, Case{0x203040, 236}})
         EXPECT_EQ(host::palette_index(c.rgb), c.index) << std::hex << c.rgb;
     // Every colour of the cube and the grey ramp is its own nearest.
     for (int i = 16; i < 256; ++i) EXPECT_EQ(host::palette_index(host::palette_colour(i)), i);
@@ -213,7 +219,9 @@ INSTANTIATE_TEST_SUITE_P(
         CellCase{"a vertical stroke in the upper half", {W, K, W, K, W, K}, {K, K, K, K, K, K}, {W, K}},
         CellCase{"a horizontal stroke, one row of four", {W, W, K, K, K, K, K, K}, {K, K, K, K, K, K, K, K}, {W, K}},
         CellCase{"shaded ink: the mean of its own pixels, not of the background",
-                 {B1, B2, K, K}, {K, K, K, K}, {0x3060F0, K}},
+                 {B1, B2, K, K},
+                 {K, K, K, K},
+                 {0x3060F0, K}},
         CellCase{"a gap in a letter stays background", {W, W, W, W}, {W, W, K, K}, {W, K}},
         CellCase{"a dot: spread over its half", {W, K, K, K, K, K, K, K}, {K, K, K, K, K, K, K, K}, {0x1E1E1E, K}}),
     [](const testing::TestParamInfo<CellCase>& info) { return "case" + std::to_string(info.index); });

@@ -24,8 +24,8 @@ TEST_P(RendersOnCpu, FromWhatSdlAndOpenGlSay) {
     SDL_RendererInfo info{};
     info.name = c.sdl_name;
     info.flags = c.flags;
-    EXPECT_EQ(host::renders_on_cpu(info, c.gl_renderer), c.on_cpu) << c.sdl_name << " / "
-                                                                   << (c.gl_renderer ? c.gl_renderer : "-");
+    EXPECT_EQ(host::renders_on_cpu(info, c.gl_renderer), c.on_cpu)
+        << c.sdl_name << " / " << (c.gl_renderer ? c.gl_renderer : "-");
 }
 
 constexpr Uint32 kAccelerated = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;

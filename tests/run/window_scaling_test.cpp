@@ -85,7 +85,7 @@ Drawn draw(Path path, Scaling mode, Size size, const pc::Frame& frame) {
 // The output lines one picture line lit: where, how many, how much light.
 struct LitRun {
     int first = 0, length = 0;
-    double light = 0;     // in whole output lines of full white
+    double light = 0;        // in whole output lines of full white
     bool inner_pure = true;  // every line but the first and last is full white
 };
 

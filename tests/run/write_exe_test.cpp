@@ -9,8 +9,8 @@
 #include <string>
 
 #include "host/maker/asset_dir.h"
-#include "maker/exe_image.h"
 #include "host/maker/write_page.h"
+#include "maker/exe_image.h"
 #include "subprocess.h"
 #include "temp_dir.h"
 
@@ -36,8 +36,7 @@ TEST(WriteExe, TheBuiltInAssetsGiveTheBuiltProgram) {
     ASSERT_FALSE(written.empty());
     EXPECT_TRUE(written == read_file(kBuiltExe)) << "not the built RETRACE.EXE";
     // The same through --assets with the built-in files as a set.
-    const ChildResult again =
-        run_retrace({"--assets", RETRACE_SOURCE_DIR "/assets", "--write-exe", dir / "AGAIN.EXE"});
+    const ChildResult again = run_retrace({"--assets", RETRACE_SOURCE_DIR "/assets", "--write-exe", dir / "AGAIN.EXE"});
     ASSERT_EQ(again.exit_code, 0) << again.err;
     EXPECT_TRUE(read_file(dir / "AGAIN.EXE") == written);
 }
@@ -74,8 +73,10 @@ TEST(WriteExe, SaysWhatIsOverAndByHowMuch) {
     EXPECT_EQ(maker::blob_room(fat), need - 16);
     EXPECT_EQ(maker::exe_misfit(blobs, fat),
               "the assets take " + grouped(need) + " bytes of memory with their padding, 16 bytes more than the " +
-                  grouped(need - 16) + " bytes a 386 with 640 KB leaves them (589,824 bytes free for the program, "
-                  "less " + grouped(fat.stack_top + 256) + " bytes for its PSP, code, data and stack)");
+                  grouped(need - 16) +
+                  " bytes a 386 with 640 KB leaves them (589,824 bytes free for the program, "
+                  "less " +
+                  grouped(fat.stack_top + 256) + " bytes for its PSP, code, data and stack)");
 }
 
 // --write-page puts the blobs that differ from the built-in ones into the
@@ -84,14 +85,17 @@ TEST(WriteExe, SaysWhatIsOverAndByHowMuch) {
 TEST(WritePage, CarriesTheBlobsThatDifferInItsHead) {
     const checker::Blobs built_in = host::built_in_blobs();
     // The page's own script names the element too: only the head's counts.
-    const std::string page = "<html><head><title>t</title></head><body><script>const e = '<script "
-                             "id=\"retrace-assets\" type=\"application/json\">'; x</script></body></html>";
+    const std::string page =
+        "<html><head><title>t</title></head><body><script>const e = '<script "
+        "id=\"retrace-assets\" type=\"application/json\">'; x</script></body></html>";
     EXPECT_EQ(host::page_with_assets(page, built_in, built_in), page);
     checker::Blobs set = built_in;
     set[size_t(hw::blob::ScrollText)] = {'h', 'i', ' ', 'Z'};  // "aGkgWg==" in base64
     const std::string written = host::page_with_assets(page, set, built_in);
-    EXPECT_EQ(written, "<html><head><title>t</title><script id=\"retrace-assets\" type=\"application/json\">"
-                       "{\"blobs\":{\"3\":\"aGkgWg==\"}}</script>\n</head>" + page.substr(page.find("<body>")));
+    EXPECT_EQ(written,
+              "<html><head><title>t</title><script id=\"retrace-assets\" type=\"application/json\">"
+              "{\"blobs\":{\"3\":\"aGkgWg==\"}}</script>\n</head>" +
+                  page.substr(page.find("<body>")));
     set[size_t(hw::blob::ScrollText)] = {'o', 'k', 'Z'};
     const std::string again = host::page_with_assets(written, set, built_in);
     EXPECT_NE(again.find("{\"3\":\"b2ta\"}"), std::string::npos) << again;

@@ -10,8 +10,8 @@
 
 #include "control/dos_services.h"
 #include "display/screen.h"
-#include "platform/host/door.h"
 #include "pc/machine.h"
+#include "platform/host/door.h"
 #include "platform/hw.h"
 
 class ProgramTest : public ::testing::Test {
@@ -40,9 +40,7 @@ protected:
     }
 
     // The byte of pixel (x, row) of the planar layout.
-    uint8_t pixel(int x, int row) const {
-        return machine_->vga.plane_byte(x & 3, uint16_t(row * 80 + x / 4));
-    }
+    uint8_t pixel(int x, int row) const { return machine_->vga.plane_byte(x & 3, uint16_t(row * 80 + x / 4)); }
 
     // Gives the program other bytes for one of its built-in files.
     void load_blob(hw::blob b, const std::vector<uint8_t>& bytes) { door_->image().replace_blob(b, bytes); }

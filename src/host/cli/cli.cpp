@@ -68,8 +68,7 @@ struct Parser {
         if (!path_value(word, name, into)) return false;
         for (const std::string& given : outputs_given)
             if (given == name)
-                return fail(name + " is given twice ('" + earlier + "' and '" + into +
-                            "'): a run writes one " + what);
+                return fail(name + " is given twice ('" + earlier + "' and '" + into + "'): a run writes one " + what);
         outputs_given.push_back(name);
         return true;
     }
@@ -127,8 +126,9 @@ struct Parser {
             headless(name);
             if (!output_value(word, name, options.png_dir, "folder of frames")) return false;
             if (is_standard_output(options.png_dir))
-                return fail("--png writes a folder of frame files, which standard output (-) cannot be "
-                            "(for a folder named - write ./-)");
+                return fail(
+                    "--png writes a folder of frame files, which standard output (-) cannot be "
+                    "(for a folder named - write ./-)");
             return true;
         }
         if (name == "--wav") {
@@ -139,8 +139,9 @@ struct Parser {
             headless(name);
             if (!output_value(word, name, options.record_path, "video")) return false;
             if (is_standard_output(options.record_path))
-                return fail("--record cannot write to standard output (-): the file's extension chooses the "
-                            "container, and an MP4 is finished by going back to its start");
+                return fail(
+                    "--record cannot write to standard output (-): the file's extension chooses the "
+                    "container, and an MP4 is finished by going back to its start");
             return true;
         }
         if (name == "--record-size") {
@@ -154,8 +155,9 @@ struct Parser {
         if (name == "--dro") {
             if (!output_value(word, name, options.dro_path, "register capture")) return false;
             if (is_standard_output(options.dro_path))
-                return fail("--dro cannot write to standard output (-): a DRO file begins with its length and "
-                            "size, known only when the run ends");
+                return fail(
+                    "--dro cannot write to standard output (-): a DRO file begins with its length and "
+                    "size, known only when the run ends");
             return true;
         }
         if (name == "--scale") {
@@ -231,15 +233,16 @@ struct Parser {
         if (terminal_asked && !headless_by.empty())
             return fail("--terminal cannot be combined with --frames, --png, --wav, --record or --headless");
         const std::string writer = !options.write_exe.empty() ? "--write-exe" : "--write-page";
-        if ((!options.write_exe.empty() || !options.write_page.empty()) && (terminal_asked || !headless_by.empty() || !window_option.empty() ||
-                                           !options.dro_path.empty()))
+        if ((!options.write_exe.empty() || !options.write_page.empty()) &&
+            (terminal_asked || !headless_by.empty() || !window_option.empty() || !options.dro_path.empty()))
             return fail(writer + " writes a file and runs nothing: not with " +
-                        (terminal_asked ? std::string("--terminal")
-                         : !headless_by.empty() ? headless_by
+                        (terminal_asked           ? std::string("--terminal")
+                         : !headless_by.empty()   ? headless_by
                          : !window_option.empty() ? window_option
                                                   : std::string("--dro")));
-        options.front_end =
-            terminal_asked ? FrontEnd::terminal : !headless_by.empty() ? FrontEnd::headless : FrontEnd::window;
+        options.front_end = terminal_asked         ? FrontEnd::terminal
+                            : !headless_by.empty() ? FrontEnd::headless
+                                                   : FrontEnd::window;
         if (!window_option.empty() && options.front_end != FrontEnd::window)
             return fail(window_option + " sets up the window, and this run has none (" +
                         (terminal_asked ? std::string("--terminal") : headless_by) + " makes it " +
@@ -258,14 +261,10 @@ std::string join_tail_words(const std::vector<std::string>& words) {
 
 const char* scaling_name(Scaling mode) {
     switch (mode) {
-    case Scaling::sharp:
-        return "sharp";
-    case Scaling::nearest:
-        return "nearest";
-    case Scaling::smooth:
-        return "smooth";
-    case Scaling::integer:
-        return "integer";
+    case Scaling::sharp: return "sharp";
+    case Scaling::nearest: return "nearest";
+    case Scaling::smooth: return "smooth";
+    case Scaling::integer: return "integer";
     }
     return "?";
 }
@@ -307,7 +306,8 @@ Window (the default; needs a display):
   --volume=N              sound level in per cent, 0 to 100 (default 100);
                           captures keep the card's own level
   Keys the window keeps (all others go to the emulated keyboard):
-)" + std::string(kHostKeysHelp) + R"(  Closing the window presses the space bar. Without an audio device the
+)" + std::string(kHostKeysHelp) +
+                       R"(  Closing the window presses the space bar. Without an audio device the
   machine has no sound card (one line on stderr says so). SDL drivers that
   show nothing (offscreen, dummy) are refused unless SDL_VIDEODRIVER names
   them. The window opens at the intro's first frame (retrace /ni opens

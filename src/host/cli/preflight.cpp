@@ -83,8 +83,9 @@ PngFolders png_folders(const std::string& dir) {
 // standard_streams.h.)
 std::string check_standard_output(const std::string& option) {
     if (::isatty(STDOUT_FILENO))
-        return option + " -: standard output is a terminal; pipe it into a player (retrace --wav - | aplay) "
-                        "or redirect it to a file";
+        return option +
+               " -: standard output is a terminal; pipe it into a player (retrace --wav - | aplay) "
+               "or redirect it to a file";
     return "";
 }
 
@@ -126,7 +127,8 @@ std::string check_record_temporaries() {
     std::string problem;
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0 || ::write(fd, "x", 1) != 1)
-        problem = "--record: TMPDIR (" + root + ") cannot take the recording's temporary files: " + std::strerror(errno);
+        problem =
+            "--record: TMPDIR (" + root + ") cannot take the recording's temporary files: " + std::strerror(errno);
     if (fd >= 0) ::close(fd);
     ::unlink(file.c_str());
     ::rmdir(folder.c_str());
@@ -135,12 +137,10 @@ std::string check_record_temporaries() {
 
 // The folder may be missing, with its parents: the nearest one that exists
 // must be a folder where files can be made.
-std::string check_directory(const std::string& option, const std::string& path, const PngFolders& png,
-                            bool overwrite) {
+std::string check_directory(const std::string& option, const std::string& path, const PngFolders& png, bool overwrite) {
     if (path.empty()) return "";
     struct stat st;
-    if (::stat(png.nearest.c_str(), &st) != 0)
-        return option + ": " + png.nearest + ": " + std::strerror(errno);
+    if (::stat(png.nearest.c_str(), &st) != 0) return option + ": " + png.nearest + ": " + std::strerror(errno);
     if (!S_ISDIR(st.st_mode)) return option + ": " + png.nearest + " exists and is not a folder";
     // An earlier run's frames would mix with this run's (one that wrote more
     // frames leaves its last ones behind).
@@ -174,8 +174,8 @@ std::string check_capture_length(const Options& o) {
     const uint64_t max_frames =
         uint64_t((unsigned __int128)kDroMaxMilliseconds * pc::kDotClockHz / (1000 * uint64_t(pc::kDotsPerFrame)));
     if (o.frames <= max_frames) return "";
-    return "--dro: a capture holds at most 2^32 ms (49.7 days, " + std::to_string(max_frames) +
-           " frames); --frames " + std::to_string(o.frames) + " is longer";
+    return "--dro: a capture holds at most 2^32 ms (49.7 days, " + std::to_string(max_frames) + " frames); --frames " +
+           std::to_string(o.frames) + " is longer";
 }
 
 }  // namespace
@@ -189,8 +189,9 @@ std::string check_outputs(const Options& o) {
     const std::string too_long = check_capture_length(o);
     if (!too_long.empty()) return too_long;
     const PngFolders png = png_folders(o.png_dir);
-    for (const std::string& e : {check_directory("--png", o.png_dir, png, o.overwrite), check_file("--wav", o.wav_path, png),
-                                 check_file("--record", o.record_path, png), check_file("--dro", o.dro_path, png)}) {
+    for (const std::string& e :
+         {check_directory("--png", o.png_dir, png, o.overwrite), check_file("--wav", o.wav_path, png),
+          check_file("--record", o.record_path, png), check_file("--dro", o.dro_path, png)}) {
         if (!e.empty()) return e;
     }
     if (!o.record_path.empty() && find_ffmpeg().empty())

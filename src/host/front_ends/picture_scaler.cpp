@@ -234,8 +234,8 @@ void PictureScaler::take(const pc::Frame& frame) {
         if (first > last) {
             // A line that keeps its indices learns which it uses, once.
             if (!uses.known) uses = used_indices(in);
-            if (!((uses.bits[0] & recoloured[0]) | (uses.bits[1] & recoloured[1]) |
-                  (uses.bits[2] & recoloured[2]) | (uses.bits[3] & recoloured[3])))
+            if (!((uses.bits[0] & recoloured[0]) | (uses.bits[1] & recoloured[1]) | (uses.bits[2] & recoloured[2]) |
+                  (uses.bits[3] & recoloured[3])))
                 continue;
             first = 0;
             last = kColumns - 1;

@@ -61,7 +61,7 @@ private:
     bool playing_ = false;  // the device unpaused (once the first lead-in was queued)
     double level_ = 1.0;
     bool held_ = false;
-    double gain_ = 0.0;           // where the ramp towards level_ stands
+    double gain_ = 0.0;            // where the ramp towards level_ stands
     double last_[2] = {0.0, 0.0};  // the last output, per channel
 };
 

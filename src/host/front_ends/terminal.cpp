@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "host/front_ends/frame_pacer.h"
-#include "host/session/key_queue.h"
 #include "host/front_ends/sdl_sound.h"
 #include "host/front_ends/terminal_cells.h"
 #include "host/outputs/dac_colours.h"
 #include "host/outputs/file_outputs.h"
+#include "host/session/key_queue.h"
 #include "host/session/last_resort.h"
 #include "host/session/session.h"
 #include "host/session/stop_signal.h"
@@ -70,12 +70,12 @@ public:
     // on the terminal's own screen, to be read when the intro has ended.
     void enter(const std::string& note) {
         if (entered_) return;
-        if (!::isatty(STDOUT_FILENO))
-            throw RunRefused("--terminal needs a terminal on standard output");
+        if (!::isatty(STDOUT_FILENO)) throw RunRefused("--terminal needs a terminal on standard output");
         const char* term = std::getenv("TERM");
         if (term && std::strcmp(term, "dumb") == 0)
-            throw RunRefused("--terminal needs a terminal that moves its cursor and shows colours; TERM=dumb has "
-                             "neither (run it in a terminal emulator, or headless: see retrace --help)");
+            throw RunRefused(
+                "--terminal needs a terminal that moves its cursor and shows colours; TERM=dumb has "
+                "neither (run it in a terminal emulator, or headless: see retrace --help)");
         if (!note.empty()) report_error(note);
         take_over();
         entered_ = true;
@@ -98,8 +98,8 @@ public:
         layout();
         const std::array<uint8_t, 768> rgb = widened_palette(frame.dac);
         for (int i = 0; i < 256; ++i)
-            colours_[size_t(i)] = uint32_t(rgb[size_t(i) * 3]) << 16 | uint32_t(rgb[size_t(i) * 3 + 1]) << 8 |
-                                  rgb[size_t(i) * 3 + 2];
+            colours_[size_t(i)] =
+                uint32_t(rgb[size_t(i) * 3]) << 16 | uint32_t(rgb[size_t(i) * 3 + 1]) << 8 | rgb[size_t(i) * 3 + 2];
         for (int r = 0; r < height_; ++r)
             for (int c = 0; c < width_; ++c) {
                 pixels_under(frame, c, 2 * r, upper_);
@@ -202,10 +202,10 @@ private:
     termios saved_{};
     int cols_ = 0, rows_ = 0;
     int width_ = 1, height_ = 1, left_ = 0, top_ = 0;
-    std::vector<CellColours> cells_;  // this frame's
-    CellScreen screen_;                // what the terminal shows
-    std::array<uint32_t, 256> colours_{};      // this frame's DAC as 0xRRGGBB
-    std::vector<uint32_t> upper_, lower_;    // the pixels under a cell's halves
+    std::vector<CellColours> cells_;       // this frame's
+    CellScreen screen_;                    // what the terminal shows
+    std::array<uint32_t, 256> colours_{};  // this frame's DAC as 0xRRGGBB
+    std::vector<uint32_t> upper_, lower_;  // the pixels under a cell's halves
     std::string out_;
 };
 

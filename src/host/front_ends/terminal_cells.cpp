@@ -19,7 +19,8 @@ constexpr char kFullBlock[] = "\xE2\x96\x88";  // U+2588: foreground only
 int channel(uint32_t rgb, int shift) { return int((rgb >> shift) & 0xFF); }
 
 int distance(uint32_t a, uint32_t b) {
-    const int dr = channel(a, 16) - channel(b, 16), dg = channel(a, 8) - channel(b, 8), db = channel(a, 0) - channel(b, 0);
+    const int dr = channel(a, 16) - channel(b, 16), dg = channel(a, 8) - channel(b, 8),
+              db = channel(a, 0) - channel(b, 0);
     return dr * dr + dg * dg + db * db;
 }
 

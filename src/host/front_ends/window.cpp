@@ -16,7 +16,6 @@
 #include <string>
 
 #include "host/front_ends/frame_pacer.h"
-#include "host/session/key_queue.h"
 #include "host/front_ends/quiet_stderr.h"
 #include "host/front_ends/sdl_keys.h"
 #include "host/front_ends/sdl_sound.h"
@@ -25,6 +24,7 @@
 #include "host/front_ends/window_picture.h"
 #include "host/outputs/file_outputs.h"
 #include "host/outputs/png_writer.h"
+#include "host/session/key_queue.h"
 #include "host/session/session.h"
 #include "host/session/stop_signal.h"
 
@@ -37,7 +37,7 @@ constexpr int kDefaultHeight = 720;
 constexpr int kVolumeStep = 10;  // per cent
 constexpr auto kTitleNoticeTime = std::chrono::milliseconds(1500);
 constexpr auto kScreenshotNoticeTime = std::chrono::seconds(4);  // long enough to read a path
-constexpr int kPausedPollMs = 50;  // how often a paused run looks at signals
+constexpr int kPausedPollMs = 50;                                // how often a paused run looks at signals
 constexpr char kTitle[] = "retrace";
 
 std::string no_display_message(const std::string& why) {
@@ -94,8 +94,12 @@ std::string open_window(Sdl& sdl, const Options& options);
 class WindowPresenter : public SdlSoundPresenter {
 public:
     WindowPresenter(Sdl& sdl, const Options& options, std::string no_window, std::string sound_note)
-        : SdlSoundPresenter(sdl.sound), sdl_(sdl), options_(options), no_window_(std::move(no_window)),
-          sound_note_(std::move(sound_note)), volume_(options.volume) {
+        : SdlSoundPresenter(sdl.sound),
+          sdl_(sdl),
+          options_(options),
+          no_window_(std::move(no_window)),
+          sound_note_(std::move(sound_note)),
+          volume_(options.volume) {
         apply_level();
     }
 
@@ -171,9 +175,7 @@ private:
             stop(*keys_);
             break;
         case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            key(e.key);
-            break;
+        case SDL_KEYUP: key(e.key); break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
             sdl_.picture->invalidate();
@@ -187,8 +189,7 @@ private:
                 if (paused_) redraw();
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
 
@@ -203,8 +204,7 @@ private:
         if (action != HostKey::none) {
             // Both the press and the release stay with the host.
             swallowed_[s] = true;
-            if (!k.repeat || action == HostKey::step || action == HostKey::volume_down ||
-                action == HostKey::volume_up)
+            if (!k.repeat || action == HostKey::step || action == HostKey::volume_down || action == HostKey::volume_up)
                 act(action);
             return;
         }
@@ -235,9 +235,7 @@ private:
                 pacer_.restart(frames_);
             }
             break;
-        case HostKey::screenshot:
-            screenshot();
-            break;
+        case HostKey::screenshot: screenshot(); break;
         case HostKey::volume_down:
         case HostKey::volume_up:
             volume_ = std::clamp(volume_ + (action == HostKey::volume_up ? kVolumeStep : -kVolumeStep), 0, 100);
@@ -248,11 +246,8 @@ private:
             muted_ = !muted_;
             level_changed();
             break;
-        case HostKey::fullscreen:
-            toggle_fullscreen();
-            break;
-        case HostKey::none:
-            break;
+        case HostKey::fullscreen: toggle_fullscreen(); break;
+        case HostKey::none: break;
         }
     }
 
@@ -329,10 +324,10 @@ private:
 
     Sdl& sdl_;
     const Options& options_;
-    const std::string no_window_;  // why no window can be made, known before the run
+    const std::string no_window_;   // why no window can be made, known before the run
     const std::string sound_note_;  // why the intro runs silent, if it does
     FramePacer pacer_;
-    KeyQueue* keys_ = nullptr;          // this frame's, while read_keys runs
+    KeyQueue* keys_ = nullptr;            // this frame's, while read_keys runs
     const pc::Frame* current_ = nullptr;  // the newest frame scanned out
     uint64_t frames_ = 0;
     uint64_t shown_ = 0;  // the number of the frame on screen
@@ -367,8 +362,8 @@ std::string open_window(Sdl& sdl, const Options& options) {
     if (!invisible.empty()) return on_named_display(invisible);
     const Uint32 flags =
         SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    sdl.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth,
-                                  kDefaultHeight, flags);
+    sdl.window =
+        SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth, kDefaultHeight, flags);
     if (!sdl.window) return SDL_GetError();
     watch_display(sdl.window);
     if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);

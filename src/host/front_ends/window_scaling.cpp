@@ -25,9 +25,7 @@ int multiple_covering(int shown, int source, int limit) {
 }
 
 // How far a w x h shape is from 4:3, as a ratio on a log scale.
-double aspect_error(int w, int h) {
-    return std::abs(std::log(double(w) * kAspectHeight / (double(h) * kAspectWidth)));
-}
+double aspect_error(int w, int h) { return std::abs(std::log(double(w) * kAspectHeight / (double(h) * kAspectWidth))); }
 
 Rect integer_rect(Size window) {
     const int max_x = std::max(1, window.w / kColumns), max_y = std::max(1, window.h / kRows);
@@ -61,14 +59,9 @@ PictureLayout layout_picture(Scaling mode, Size window, Size max_texture) {
     window.h = std::max(1, window.h);
     PictureLayout layout{four_by_three(window), {}, false};
     switch (mode) {
-    case Scaling::nearest:
-        break;
-    case Scaling::smooth:
-        layout.smooth_to_picture = true;
-        break;
-    case Scaling::integer:
-        layout.picture = integer_rect(window);
-        break;
+    case Scaling::nearest: break;
+    case Scaling::smooth: layout.smooth_to_picture = true; break;
+    case Scaling::integer: layout.picture = integer_rect(window); break;
     case Scaling::sharp: {
         const int kx = multiple_covering(layout.picture.w, kColumns, max_texture.w);
         const int ky = multiple_covering(layout.picture.h, kRows, max_texture.h);

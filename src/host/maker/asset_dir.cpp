@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 
 // The editable sources beside the built-in files in assets/: their
 // generators read them, --assets takes the files they make.
-const std::set<std::string> kSources = {"bigfont.txt",   "smallfont.txt",    "logo_mask.txt", "emblem.txt",
-                                        "music_score.txt", "README.md"};
+const std::set<std::string> kSources = {"bigfont.txt", "smallfont.txt",   "logo_mask.txt",
+                                        "emblem.txt",  "music_score.txt", "README.md"};
 
 }  // namespace
 
@@ -60,8 +60,9 @@ bool load_asset_dir(const std::string& dir, checker::AssetSet& set) {
     for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
         const std::string name = e.path().filename().string();
         if (!known.count(name))
-            std::fprintf(stderr, "%s/%s: warning: not a file of the intro's (those are scroll.txt, pages_source.txt, "
-                                 "pages.txt, logo.tga, bigfont.tga, smallfont.tga, music.hsc); not used\n",
+            std::fprintf(stderr,
+                         "%s/%s: warning: not a file of the intro's (those are scroll.txt, pages_source.txt, "
+                         "pages.txt, logo.tga, bigfont.tga, smallfont.tga, music.hsc); not used\n",
                          label.c_str(), name.c_str());
     }
     for (const checker::Message& m : messages) std::fprintf(stderr, "%s\n", checker::format(m).c_str());

@@ -68,8 +68,8 @@ std::string draw_frame(long frame, const std::string& dir) {
             dup2(null, 1);
             dup2(null, 2);
         }
-        execl("/proc/self/exe", "retrace", "--no-sound", "--frames", count.c_str(), "--png", frames.c_str(),
-              "--assets", dir.c_str(), static_cast<char*>(nullptr));
+        execl("/proc/self/exe", "retrace", "--no-sound", "--frames", count.c_str(), "--png", frames.c_str(), "--assets",
+              dir.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;

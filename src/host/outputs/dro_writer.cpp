@@ -23,7 +23,7 @@ constexpr uint8_t kUncompressed = 0;
 constexpr size_t kHeaderBytes = 26;
 // A register byte of a pair is an index into the table (bit 7 would pick the
 // second chip of a dual-chip capture); the table holds at most 128 entries.
-constexpr size_t kMaxCodes = 126;  // two codes stay free for the delays
+constexpr size_t kMaxCodes = 126;        // two codes stay free for the delays
 constexpr uint64_t kShortDelayMs = 256;  // short delay: (value + 1) ms
 constexpr uint8_t kTimerFirst = 0x02;
 constexpr uint8_t kTimerLast = 0x04;
@@ -47,8 +47,10 @@ void put32(std::vector<uint8_t>& out, uint32_t v) {
 // The delay marks of whole pairs given their codes.
 void fill_delay_codes(uint8_t* pairs, size_t bytes, uint8_t short_delay, uint8_t long_delay) {
     for (size_t i = 0; i + 1 < bytes; i += 2) {
-        if (pairs[i] == kShortMark) pairs[i] = short_delay;
-        else if (pairs[i] == kLongMark) pairs[i] = long_delay;
+        if (pairs[i] == kShortMark)
+            pairs[i] = short_delay;
+        else if (pairs[i] == kLongMark)
+            pairs[i] = long_delay;
     }
 }
 
@@ -98,8 +100,9 @@ void DroWriter::on_write(pc::dots when, uint8_t reg, uint8_t value) {
     const uint64_t ms = milliseconds(when);
     if (ms > kDroMaxMilliseconds) {
         if (!full_)
-            report_error((file_ ? file_->path() : std::string("the capture")) +
-                         " is full: a DRO capture holds at most 2^32 ms (49.7 days) and leaves out the rest of the run");
+            report_error(
+                (file_ ? file_->path() : std::string("the capture")) +
+                " is full: a DRO capture holds at most 2^32 ms (49.7 days) and leaves out the rest of the run");
         full_ = true;
         return;
     }

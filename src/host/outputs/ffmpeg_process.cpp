@@ -56,8 +56,7 @@ bool put_on(int fd, int target) {
     if (second_fd >= 0 && second < 0) ::_exit(127);
     const int in = input_fd >= 0 ? input_fd : ::open("/dev/null", O_RDONLY);
     const int out = ::open("/dev/null", O_WRONLY);
-    if (in < 0 || out < 0 || !put_on(in, STDIN_FILENO) || !put_on(out, STDOUT_FILENO) ||
-        !put_on(log_fd, STDERR_FILENO))
+    if (in < 0 || out < 0 || !put_on(in, STDIN_FILENO) || !put_on(out, STDOUT_FILENO) || !put_on(log_fd, STDERR_FILENO))
         ::_exit(127);
     if (second >= 0 && !put_on(second, FfmpegProcess::kSecondInputFd)) ::_exit(127);
     // The encoder gets its three standard descriptors (and its second input)
@@ -137,8 +136,9 @@ bool Backlog::send_what_fits() {
 FfmpegProcess::FfmpegProcess(const std::string& ffmpeg, const std::vector<std::string>& args, int input_fd,
                              const std::string& log_path, const std::string& progress_path, int second_input_fd)
     : progress_path_(progress_path) {
-    std::vector<std::string> all = {ffmpeg, "-hide_banner", "-nostdin", "-loglevel", "warning", "-progress",
-                                    ffmpeg_file(progress_path), "-stats_period", "0.5"};
+    std::vector<std::string> all = {
+        ffmpeg,          "-hide_banner", "-nostdin", "-loglevel", "warning", "-progress", ffmpeg_file(progress_path),
+        "-stats_period", "0.5"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());

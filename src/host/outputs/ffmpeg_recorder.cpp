@@ -44,7 +44,8 @@ const char* raw_sample_format() { return std::endian::native == std::endian::lit
 // A pipe whose write end never blocks (a hung encoder must not hang
 // retrace); both ends close on exec, the read end is handed over by dup2.
 void make_pipe(int fds[2]) {
-    if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(errno));
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(errno));
     ::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK);
 }
 
@@ -61,7 +62,8 @@ FfmpegRecorder::FfmpegRecorder(std::string output_path, bool with_sound, RecordS
     if (ffmpeg_.empty()) throw std::runtime_error("ffmpeg is not installed (not found on PATH)");
     std::string pattern = record_temp_root() + "/retrace-record-XXXXXX";
     if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot create a temporary folder in " + record_temp_root() + ": " + std::strerror(errno));
+        throw std::runtime_error("cannot create a temporary folder in " + record_temp_root() + ": " +
+                                 std::strerror(errno));
     temp_dir_ = pattern;
     cleanup_slots_.push_back(last_resort::remove_folder(temp_dir_.c_str()));
     for (const char* name : {kLogFile, kProgressFile})
@@ -87,10 +89,10 @@ FfmpegRecorder::FfmpegRecorder(std::string output_path, bool with_sound, RecordS
             // A queue of its own deep enough that the sound, which comes in
             // small pieces, never holds up the picture's reading.
             args.insert(args.end(), no_probing.begin(), no_probing.end());
-            args.insert(args.end(), {"-thread_queue_size", "4096", "-f", raw_sample_format(), "-ar",
-                                     std::to_string(pc::kOplSampleHz), "-ac", "2", "-i",
-                                     "pipe:" + std::to_string(FfmpegProcess::kSecondInputFd), "-map", "0:v:0",
-                                     "-map", "1:a:0"});
+            args.insert(args.end(),
+                        {"-thread_queue_size", "4096", "-f", raw_sample_format(), "-ar",
+                         std::to_string(pc::kOplSampleHz), "-ac", "2", "-i",
+                         "pipe:" + std::to_string(FfmpegProcess::kSecondInputFd), "-map", "0:v:0", "-map", "1:a:0"});
         }
         for (const std::vector<std::string>& part : {record_picture_filter(size), record_colour_tags()})
             args.insert(args.end(), part.begin(), part.end());

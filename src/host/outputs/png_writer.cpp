@@ -61,8 +61,8 @@ bool encode(std::vector<uint8_t>& out, const pc::Frame& frame, const png_color* 
     png_set_compression_level(png, kCompressionLevel);
     png_set_compression_strategy(png, Z_RLE);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_IHDR(png, info, pc::Frame::kWidth, pc::Frame::kHeight, 8, PNG_COLOR_TYPE_PALETTE,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_set_IHDR(png, info, pc::Frame::kWidth, pc::Frame::kHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     png_set_PLTE(png, info, palette, 256);
     if (at_4_3) {
         const auto [across, down] = pixels_per_unit_at_4_3(pc::Frame::kWidth, pc::Frame::kHeight);
@@ -116,8 +116,7 @@ void write_screenshot_png(const std::string& path, const pc::Frame& frame) {
     write_png(path, frame, buffer, true);
 }
 
-PngSequenceWriter::PngSequenceWriter(std::string directory, bool remove_old_frames)
-    : directory_(std::move(directory)) {
+PngSequenceWriter::PngSequenceWriter(std::string directory, bool remove_old_frames) : directory_(std::move(directory)) {
     std::error_code ec;
     std::filesystem::create_directories(directory_, ec);
     if (ec) throw std::runtime_error("cannot create " + directory_ + ": " + ec.message());
@@ -141,8 +140,8 @@ bool PngSequenceWriter::is_frame_name(const std::string& name) {
 std::vector<std::string> PngSequenceWriter::frames_in(const std::string& directory) {
     std::vector<std::string> names;
     std::error_code ec;
-    for (auto it = std::filesystem::directory_iterator(directory, ec); !ec && it != std::filesystem::directory_iterator();
-         it.increment(ec)) {
+    for (auto it = std::filesystem::directory_iterator(directory, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (is_frame_name(name)) names.push_back(name);
     }

@@ -20,13 +20,17 @@ constexpr uint64_t kFrameRateNumerator = pc::kDotClockHz / std::gcd(pc::kDotCloc
 // is resampled to 48 kHz); H.264 and lossless FLAC at the card's own rate for
 // Matroska; VP9 and Opus (48 kHz, its only rate) for WebM.
 const RecordFormat kFormats[] = {
-    {".mp4", "mp4", {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18"},
+    {".mp4",
+     "mp4",
+     {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18"},
      {"-c:a", "aac", "-b:a", "192k", "-ar", "48000"},
      {"-movflags", "+faststart", "-video_track_timescale", std::to_string(kFrameRateNumerator)}},
     {".mkv", "matroska", {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18"}, {"-c:a", "flac"}, {}},
-    {".webm", "webm",
+    {".webm",
+     "webm",
      {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1", "-crf", "24", "-b:v", "0"},
-     {"-c:a", "libopus", "-b:a", "160k", "-ar", "48000"}, {}},
+     {"-c:a", "libopus", "-b:a", "160k", "-ar", "48000"},
+     {}},
 };
 
 std::string lower(std::string s) {
@@ -52,9 +56,8 @@ bool parse_record_size(const std::string& text, RecordSize& size) {
     const size_t x = text.find('x');
     if (x == std::string::npos) return false;
     auto side = [](const std::string& digits, int& out) {
-        if (digits.empty() || digits.size() > 5 || !std::all_of(digits.begin(), digits.end(), [](unsigned char c) {
-                return std::isdigit(c);
-            }))
+        if (digits.empty() || digits.size() > 5 ||
+            !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); }))
             return false;
         out = std::stoi(digits);
         return out >= 2 && out <= kMaxRecordSide && out % 2 == 0;

@@ -113,9 +113,7 @@ StagedFile::~StagedFile() {
     if (folder_fd_ >= 0) ::close(folder_fd_);
 }
 
-bool StagedFile::append(const void* data, size_t size, size_t* written) {
-    return write_all(fd_, data, size, written);
-}
+bool StagedFile::append(const void* data, size_t size, size_t* written) { return write_all(fd_, data, size, written); }
 
 bool write_all(int fd, const void* data, size_t size, size_t* written) {
     const char* p = static_cast<const char*>(data);

@@ -119,7 +119,7 @@ void WavWriter::write(const int16_t* samples, size_t frames) {
             const uint64_t kept = frames_ + frames;
             report_error(name() + " is full: a WAV file holds at most " +
                          (max_data_bytes_ == kWavMaxDataBytes ? std::string("4 GiB")
-                                                               : std::to_string(max_data_bytes_) + " bytes") +
+                                                              : std::to_string(max_data_bytes_) + " bytes") +
                          " of sound; it keeps the first " + std::to_string(kept / sample_rate_) + "." +
                          std::to_string(kept % sample_rate_ * 10 / sample_rate_) +
                          " s and the rest of the run's sound is left out");

@@ -50,7 +50,6 @@ public:
     // after a failed write.
     void close();
 
-
 private:
     void update_header();
     std::string name() const;  // for messages

@@ -24,7 +24,7 @@ namespace host {
 
 // Set-1 scan codes.
 constexpr uint8_t kSpaceMake = 0x39;
-constexpr uint8_t kBreakBit = 0x80;       // make | 80h = break
+constexpr uint8_t kBreakBit = 0x80;        // make | 80h = break
 constexpr uint8_t kExtendedPrefix = 0xE0;  // precedes the codes of the grey keys
 
 // About a second of typing at one key a frame.

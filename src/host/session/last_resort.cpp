@@ -86,20 +86,11 @@ void run_all() {
             const Slot& s = slots[i];
             if (s.kind.load() != kind) continue;
             switch (kind) {
-            case Kind::kill_process:
-                ::kill(s.pid, SIGKILL);
-                break;
-            case Kind::save:
-                s.action(s.context);
-                break;
-            case Kind::remove_file:
-                ::unlinkat(s.folder_fd, s.path, 0);
-                break;
-            case Kind::remove_folder:
-                ::rmdir(s.path);
-                break;
-            case Kind::none:
-                break;
+            case Kind::kill_process: ::kill(s.pid, SIGKILL); break;
+            case Kind::save: s.action(s.context); break;
+            case Kind::remove_file: ::unlinkat(s.folder_fd, s.path, 0); break;
+            case Kind::remove_folder: ::rmdir(s.path); break;
+            case Kind::none: break;
             }
         }
     }

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "control/intro.h"
-#include "host/standard_streams.h"
 #include "host/session/stop_signal.h"
+#include "host/standard_streams.h"
 #include "platform/host/door.h"
 
 namespace host {

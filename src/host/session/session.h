@@ -15,8 +15,8 @@
 #include <string>
 
 #include "host/cli/cli.h"
-#include "host/session/key_queue.h"
 #include "host/outputs/output.h"
+#include "host/session/key_queue.h"
 #include "pc/machine.h"
 
 namespace host {

@@ -149,8 +149,7 @@ private:
         uint64_t done = 0;
         for (;;) {
             wait_for(mutex_, job_ready_, [&] {
-                return stopping_.load(std::memory_order_acquire) ||
-                       job_number_.load(std::memory_order_acquire) != done;
+                return stopping_.load(std::memory_order_acquire) || job_number_.load(std::memory_order_acquire) != done;
             });
             if (stopping_.load(std::memory_order_acquire)) return;
             done = job_number_.load(std::memory_order_acquire);

@@ -26,7 +26,7 @@ constexpr uint8_t kLatchChannel0 = 0x00;
 constexpr uint8_t kChannel0Mode2 = 0x34;  // channel 0, low then high byte, mode 2, binary
 constexpr uint8_t kChannel0Mode3 = 0x36;  // the BIOS's square wave
 constexpr uint16_t kPicCommand = 0x20;
-constexpr uint8_t kReadIrr = 0x0A;        // OCW3: next read of 20h gives the IRR
+constexpr uint8_t kReadIrr = 0x0A;  // OCW3: next read of 20h gives the IRR
 constexpr uint8_t kIrq0 = 0x01;
 constexpr uint8_t kVerticalRetrace = 0x08;
 constexpr uint8_t kSpaceMakeCode = 0x39;
@@ -179,10 +179,11 @@ struct operation_time {
 };
 
 operation_time Operations[] = {
-    {"fade_scroller_colours", 0, 0, 0}, {"cycle_colours", 0, 0, 0},   {"step_raster_line", 0, 0, 0},
-    {"draw_upper_dots", 0, 0, 0},       {"step_text_writer", 0, 0, 0}, {"draw_lower_dots", 0, 0, 0},
-    {"step_scroller", 0, 0, 0},         {"move_dots", 0, 0, 0},         {"step_bounce", 0, 0, 0},
-    {"music_poll", 0, 0, 0},
+    {"fade_scroller_colours", 0, 0, 0}, {"cycle_colours", 0, 0, 0},
+    {"step_raster_line", 0, 0, 0},      {"draw_upper_dots", 0, 0, 0},
+    {"step_text_writer", 0, 0, 0},      {"draw_lower_dots", 0, 0, 0},
+    {"step_scroller", 0, 0, 0},         {"move_dots", 0, 0, 0},
+    {"step_bounce", 0, 0, 0},           {"music_poll", 0, 0, 0},
 };
 
 [[maybe_unused]] void timed(uint8_t k, void (*operation)()) {
@@ -213,8 +214,8 @@ operation_time Operations[] = {
 }  // namespace
 
 #ifdef RETRACE_DIAG_OPERATIONS
-#define RETRACE_TIMED(k, symbol)                           \
-    extern "C" void __real_##symbol();                     \
+#define RETRACE_TIMED(k, symbol)       \
+    extern "C" void __real_##symbol(); \
     extern "C" void __wrap_##symbol() { timed(k, __real_##symbol); }
 #else
 // Without the wrapped link (a whole-program build inlines the operations)

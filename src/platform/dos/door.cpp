@@ -17,10 +17,10 @@ extern hw::handler retrace_handler_slots[];
 
 // interrupt.S reads and writes hw::regs at these offsets.
 static_assert(__builtin_offsetof(hw::regs, ax) == 0 && __builtin_offsetof(hw::regs, bx) == 2 &&
-              __builtin_offsetof(hw::regs, cx) == 4 && __builtin_offsetof(hw::regs, dx) == 6 &&
-              __builtin_offsetof(hw::regs, si) == 8 && __builtin_offsetof(hw::regs, di) == 10 &&
-              __builtin_offsetof(hw::regs, ds) == 12 && __builtin_offsetof(hw::regs, es) == 14 &&
-              __builtin_offsetof(hw::regs, carry) == 16 && sizeof(bool) == 1,
+                  __builtin_offsetof(hw::regs, cx) == 4 && __builtin_offsetof(hw::regs, dx) == 6 &&
+                  __builtin_offsetof(hw::regs, si) == 8 && __builtin_offsetof(hw::regs, di) == 10 &&
+                  __builtin_offsetof(hw::regs, ds) == 12 && __builtin_offsetof(hw::regs, es) == 14 &&
+                  __builtin_offsetof(hw::regs, carry) == 16 && sizeof(bool) == 1,
               "hw::regs no longer matches interrupt.S");
 
 namespace hw {
@@ -55,8 +55,12 @@ extern "C" struct {
 } retrace_blob_layout = {
     __near_paragraph,
     __image_paragraphs,
-    {{__blob0_start, __blob0_end}, {__blob1_start, __blob1_end}, {__blob2_start, __blob2_end},
-     {__blob3_start, __blob3_end}, {__blob4_start, __blob4_end}, {__blob5_start, __blob5_end}},
+    {{__blob0_start, __blob0_end},
+     {__blob1_start, __blob1_end},
+     {__blob2_start, __blob2_end},
+     {__blob3_start, __blob3_end},
+     {__blob4_start, __blob4_end},
+     {__blob5_start, __blob5_end}},
 };
 
 uint16_t image_paragraphs() { return uint16_t(uint32_t(retrace_blob_layout.image_paragraphs)); }
@@ -82,8 +86,7 @@ far_ptr handler_address(handler h) {
 // Each blob starts on a paragraph of the load image, which begins one PSP
 // after the PSP; the near group sits `near_paragraph` paragraphs into it.
 far_ptr blob_address(blob b) {
-    const uint16_t load_segment =
-        uint16_t(dos::current_cs() - uint16_t(uint32_t(retrace_blob_layout.near_paragraph)));
+    const uint16_t load_segment = uint16_t(dos::current_cs() - uint16_t(uint32_t(retrace_blob_layout.near_paragraph)));
     const uint32_t start = uint32_t(retrace_blob_layout.blobs[uint8_t(b)].start);
     return far_ptr{0, uint16_t(load_segment + (start >> 4))};
 }

@@ -124,19 +124,24 @@ inline void vram_copy(uint16_t offset, const uint8_t* source, uint16_t count) {
 inline void move_block(void* destination, const void* source, uint16_t count, block_unit unit) {
     if (count == 0) return;
     uint32_t di = uint32_t(destination), si = uint32_t(source), cx = count;
-#define RETRACE_MOVE(instruction) \
-    asm volatile(instruction : "+D"(di), "+S"(si), "+c"(cx) : : "memory", "cc")
+#define RETRACE_MOVE(instruction) asm volatile(instruction : "+D"(di), "+S"(si), "+c"(cx) : : "memory", "cc")
     if (di > si) {
         const uint32_t last = uint32_t(count - 1) * uint32_t(unit);
         di += last;
         si += last;
-        if (unit == block_unit::dword) RETRACE_MOVE("std\n\trep movsl\n\tcld");
-        else if (unit == block_unit::word) RETRACE_MOVE("std\n\trep movsw\n\tcld");
-        else RETRACE_MOVE("std\n\trep movsb\n\tcld");
+        if (unit == block_unit::dword)
+            RETRACE_MOVE("std\n\trep movsl\n\tcld");
+        else if (unit == block_unit::word)
+            RETRACE_MOVE("std\n\trep movsw\n\tcld");
+        else
+            RETRACE_MOVE("std\n\trep movsb\n\tcld");
     } else {
-        if (unit == block_unit::dword) RETRACE_MOVE("rep movsl");
-        else if (unit == block_unit::word) RETRACE_MOVE("rep movsw");
-        else RETRACE_MOVE("rep movsb");
+        if (unit == block_unit::dword)
+            RETRACE_MOVE("rep movsl");
+        else if (unit == block_unit::word)
+            RETRACE_MOVE("rep movsw");
+        else
+            RETRACE_MOVE("rep movsb");
     }
 #undef RETRACE_MOVE
 }
@@ -180,6 +185,8 @@ inline uint16_t psp_segment() { return retrace_psp; }
 
 inline uint16_t code_segment() { return dos::current_cs(); }
 
-inline far_ptr near_address(const void* object, uint16_t) { return far_ptr{uint16_t(uint32_t(object)), dos::current_cs()}; }
+inline far_ptr near_address(const void* object, uint16_t) {
+    return far_ptr{uint16_t(uint32_t(object)), dos::current_cs()};
+}
 
 }  // namespace hw

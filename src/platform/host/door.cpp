@@ -10,9 +10,7 @@ namespace {
 Image* g_image = nullptr;
 pc::Machine* g_machine = nullptr;  // g_image's, kept for the many port and memory calls
 
-[[noreturn]] void no_machine() {
-    throw pc::MachineFault("the program touched the machine before one was attached");
-}
+[[noreturn]] void no_machine() { throw pc::MachineFault("the program touched the machine before one was attached"); }
 
 Image& image() {
     if (!g_image) no_machine();
@@ -24,9 +22,7 @@ pc::Machine& machine() {
     return *g_machine;
 }
 
-pc::Registers to_machine(const hw::regs& r) {
-    return {r.ax, r.bx, r.cx, r.dx, r.si, r.di, r.ds, r.es, r.carry};
-}
+pc::Registers to_machine(const hw::regs& r) { return {r.ax, r.bx, r.cx, r.dx, r.si, r.di, r.ds, r.es, r.carry}; }
 
 void from_machine(const pc::Registers& m, hw::regs& r) {
     r = hw::regs{m.ax, m.bx, m.cx, m.dx, m.si, m.di, m.ds, m.es, m.carry};
@@ -60,9 +56,7 @@ uint8_t vram_read8(uint16_t offset) { return machine().vga.read8(offset); }
 
 void vram_fill8(uint16_t offset, uint8_t value, uint16_t count) { machine().vga.fill_block(offset, value, count); }
 
-void vram_fill16(uint16_t offset, uint16_t value, uint16_t count) {
-    machine().vga.fill_block16(offset, value, count);
-}
+void vram_fill16(uint16_t offset, uint16_t value, uint16_t count) { machine().vga.fill_block16(offset, value, count); }
 
 void vram_copy(uint16_t offset, const uint8_t* source, uint16_t count) {
     machine().vga.write_block(offset, source, count);
@@ -84,9 +78,7 @@ void interrupt(uint8_t vector, regs& r) {
     door::from_machine(m, r);
 }
 
-uint8_t far_read8(far_ptr base, uint16_t index) {
-    return machine().read8(base.segment, uint16_t(base.offset + index));
-}
+uint8_t far_read8(far_ptr base, uint16_t index) { return machine().read8(base.segment, uint16_t(base.offset + index)); }
 
 uint16_t far_read16(far_ptr base, uint16_t index) {
     const pc::Machine& m = machine();

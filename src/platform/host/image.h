@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "pc/machine.h"
-#include "platform/hw.h"
 #include "platform/host/blobs.h"
+#include "platform/hw.h"
 
 namespace door {
 

@@ -3,6 +3,7 @@
 // mode.
 #include "intro.h"
 
+#include "../../platform/hw.h"
 #include "../display/palette.h"
 #include "../display/screen.h"
 #include "../display/vga_ports.h"
@@ -12,7 +13,6 @@
 #include "../effects/scroller.h"
 #include "../effects/text_writer.h"
 #include "../music/music.h"
-#include "../../platform/hw.h"
 #include "dos_services.h"
 #include "guards.h"
 #include "start_up.h"

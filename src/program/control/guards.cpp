@@ -13,8 +13,8 @@ constexpr uint8_t kGuardCount = sizeof GuardedVectors;
 hw::far_ptr vector_save_area[kGuardCount];
 uint8_t saved_interrupt_mask;
 
-constexpr uint16_t kPicMaskPort = 0x21;          // master 8259, OCW1
-constexpr uint8_t kRunMask = 0x02;               // IRQ 1 (keyboard) masked, the rest open
+constexpr uint16_t kPicMaskPort = 0x21;  // master 8259, OCW1
+constexpr uint8_t kRunMask = 0x02;       // IRQ 1 (keyboard) masked, the rest open
 
 hw::far_ptr vector_entry(uint8_t n) { return hw::far_ptr{uint16_t(n * 4u), 0}; }
 

@@ -52,16 +52,16 @@ uint8_t CycleTable[kCycleTableColours * 3] = {
 // The scroller's live colours start as the strip background, so the glyphs
 // are invisible until the fade brings them up.
 uint8_t scroller_colours[kScrollerColourCount * 3] = {
-    1,4,3, 1,4,3, 1,4,3, 1,4,3, 1,4,3, 1,4,3, 1,4,3,
+    1, 4, 3, 1, 4, 3, 1, 4, 3, 1, 4, 3, 1, 4, 3, 1, 4, 3, 1, 4, 3,
 };
 
 uint8_t ScrollerColourSets[kScrollerColourSetCount * kScrollerColourCount * 3] = RETRACE_SCROLLER_COLOUR_SETS;
 
 namespace {
 
-constexpr uint8_t kFadeFrames = 4;        // one fade step every fourth frame
+constexpr uint8_t kFadeFrames = 4;  // one fade step every fourth frame
 constexpr uint16_t kCycleReverseFrames = 300;
-constexpr uint16_t kCycleWrap = 42;       // positions 0 and 42 show the same colours
+constexpr uint16_t kCycleWrap = 42;          // positions 0 and 42 show the same colours
 constexpr uint16_t kBlackenedColours = 255;  // 0-254; 255 keeps its mode 13h value
 
 }  // namespace
@@ -102,8 +102,7 @@ void fade_scroller_colours() {
         // A set the table does not hold is ignored: the colours stay where
         // the fade has brought them until a valid set is chosen.
         if (uint16_t(scroller_colour_set) < kScrollerColourSetCount) {
-            const uint8_t* target = ScrollerColourSets +
-                                    uint16_t(scroller_colour_set) * sizeof scroller_colours;
+            const uint8_t* target = ScrollerColourSets + uint16_t(scroller_colour_set) * sizeof scroller_colours;
             for (uint16_t k = 0; k < sizeof scroller_colours; ++k) {
                 if (target[k] > scroller_colours[k]) {
                     ++scroller_colours[k];
@@ -121,7 +120,8 @@ void cycle_colours() {
     send_dac_colours(kCycleColourIndex, CycleTable + cycle_position * 3, kCycleShownColours * 3);
     if (++cycle_frame_count == kCycleReverseFrames) {
         cycle_frame_count = 0;
-        cycle_direction = cycle_direction == cycle_direction_code::forward ? cycle_direction_code::backward : cycle_direction_code::forward;
+        cycle_direction = cycle_direction == cycle_direction_code::forward ? cycle_direction_code::backward
+                                                                           : cycle_direction_code::forward;
     }
     if (cycle_direction == cycle_direction_code::forward) {
         if (cycle_position == kCycleWrap) cycle_position = 0;

@@ -28,20 +28,20 @@ void set_palette_address_source(bool on) {
 }
 
 constexpr uint8_t kChain4 = 0x08;
-constexpr uint8_t kOddEvenDisable = 0x04;    // Memory Mode bit 2 set: odd/even off
-constexpr uint8_t kHostOddEven = 0x10;       // GC Mode bit 4
-constexpr uint8_t kChainOddEven = 0x02;      // GC Miscellaneous bit 1
+constexpr uint8_t kOddEvenDisable = 0x04;  // Memory Mode bit 2 set: odd/even off
+constexpr uint8_t kHostOddEven = 0x10;     // GC Mode bit 4
+constexpr uint8_t kChainOddEven = 0x02;    // GC Miscellaneous bit 1
 // Maximum Scan Line: keep bits 4-6 only. Clearing bit 7 (scan doubling) and
 // the low bits of the row height (41h -> 40h) gives one scan line per row.
 constexpr uint8_t kOneScanLinePerRow = 0x70;
-constexpr uint8_t kLineCompareBit9 = 0x40;   // Maximum Scan Line bit 6
-constexpr uint8_t kDoubleWord = 0x40;        // Underline Location bit 6
+constexpr uint8_t kLineCompareBit9 = 0x40;  // Maximum Scan Line bit 6
+constexpr uint8_t kDoubleWord = 0x40;       // Underline Location bit 6
 // Mode Control: bit 6 byte addressing; bits 0 and 1 keep the CGA/Hercules
 // row-scan substitutions of the address lines off.
 constexpr uint8_t kByteModeBits = 0x43;
-constexpr uint8_t kWriteProtect = 0x80;      // Vertical Retrace End bit 7
+constexpr uint8_t kWriteProtect = 0x80;  // Vertical Retrace End bit 7
 constexpr uint8_t kDisableVerticalInterrupt = 0x20;
-constexpr uint8_t kLineCompareBit8 = 0x10;   // Overflow bit 4
+constexpr uint8_t kLineCompareBit8 = 0x10;  // Overflow bit 4
 constexpr uint8_t kSplitAfterLine = 160;
 // Horizontal Retrace Start: the retrace begins one character clock later.
 constexpr uint8_t kRetraceOneClockLater = 0x01;
@@ -64,8 +64,7 @@ void set_split_mode() {
     modify(vga::kCrtcIndex, vga::kModeControl, 0xFF, kByteModeBits);
     hw::enable_interrupts();
 
-    modify(vga::kCrtcIndex, vga::kVerticalRetraceEnd,
-           uint8_t(~(kWriteProtect | kDisableVerticalInterrupt)), 0);
+    modify(vga::kCrtcIndex, vga::kVerticalRetraceEnd, uint8_t(~(kWriteProtect | kDisableVerticalInterrupt)), 0);
     modify(vga::kCrtcIndex, vga::kHorizontalRetraceStart, 0xFF, kRetraceOneClockLater);
     modify(vga::kCrtcIndex, vga::kOverflow, uint8_t(~kLineCompareBit8), 0);
     modify(vga::kCrtcIndex, vga::kMaximumScanLine, uint8_t(~kLineCompareBit9), 0);

@@ -4,18 +4,17 @@
 // lines use the cycling colours 175-254 and run by the palette alone.
 #include "bounce.h"
 
+#include "../../platform/hw.h"
 #include "../display/palette.h"
 #include "../display/screen.h"
-#include "../../platform/hw.h"
 #include "../display/vga_ports.h"
 
 // Falls from 100 to 46 in steps growing from 1 to 5 and rises back; each
 // extreme is held for two frames (46, 46 in the middle; 100 at the end and
 // again at the start).
 const uint16_t BounceTable[kBounceTableLength] = {
-    100, 99, 98, 97, 96, 95, 94, 93, 92, 91, 90, 88, 86, 84, 82, 80, 77,
-    74,  71, 68, 64, 60, 56, 51, 46, 46, 51, 56, 60, 64, 68, 71, 74, 77,
-    80,  82, 84, 86, 88, 90, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100,
+    100, 99, 98, 97, 96, 95, 94, 93, 92, 91, 90, 88, 86, 84, 82, 80, 77, 74, 71, 68, 64, 60, 56, 51, 46,
+    46,  51, 56, 60, 64, 68, 71, 74, 77, 80, 82, 84, 86, 88, 90, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100,
 };
 
 uint16_t bounce_position;
@@ -64,8 +63,7 @@ void draw_frame_lines() {
     for (uint16_t i = 0; i < kCycleShownColours; ++i) {
         uint8_t up = uint8_t(kCycleColourIndex + i);
         uint8_t down = uint8_t(kCycleColourIndex + kCycleShownColours - 1 - i);
-        for (uint16_t x = uint16_t(i * kPixelsPerByteColumn);
-             x < (i + 1) * kPixelsPerByteColumn; ++x) {
+        for (uint16_t x = uint16_t(i * kPixelsPerByteColumn); x < (i + 1) * kPixelsPerByteColumn; ++x) {
             hw::vram_write8(select_pixel(x, kUpperFrameLineRow), down);
             hw::vram_write8(select_pixel(x, kLowerFrameLineRow), up);
         }

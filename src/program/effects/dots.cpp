@@ -4,38 +4,28 @@
 // Map Select, so the dots stay behind whatever the other effects drew.
 #include "dots.h"
 
+#include "../../platform/hw.h"
 #include "../display/palette.h"
 #include "../display/vga_ports.h"
-#include "../../platform/hw.h"
 #include "bounce.h"
 
 // Even dots start at 5i, odd ones at 375 - 5i, so the two halves cross.
 uint16_t dot_x[kDotCount] = {
-    0,   370, 10,  360, 20,  350, 30,  340, 40,  330,
-    50,  320, 60,  310, 70,  300, 80,  290, 90,  280,
-    100, 270, 110, 260, 120, 250, 130, 240, 140, 230,
-    150, 220, 160, 210, 170, 200, 180, 190, 190, 180,
-    200, 170, 210, 160, 220, 150, 230, 140, 240, 130,
-    250, 120, 260, 110, 270, 100, 280, 90,  290,
+    0,   370, 10,  360, 20,  350, 30,  340, 40,  330, 50,  320, 60,  310, 70,  300, 80,  290, 90,  280,
+    100, 270, 110, 260, 120, 250, 130, 240, 140, 230, 150, 220, 160, 210, 170, 200, 180, 190, 190, 180,
+    200, 170, 210, 160, 220, 150, 230, 140, 240, 130, 250, 120, 260, 110, 270, 100, 280, 90,  290,
 };
 
 uint16_t dot_y[kDotCount] = {
-    215, 235, 255, 30,  40,  50,  60,  70,  80,  90,
-    100, 110, 120, 130, 140, 150, 160, 170, 180, 190,
-    200, 210, 220, 230, 240, 250, 260, 270, 280, 290,
-    300, 310, 320, 330, 340, 350, 358, 340, 245, 225,
-    25,  35,  45,  55,  65,  75,  85,  95,  105, 115,
-    125, 135, 145, 155, 165, 175, 185, 195, 205,
+    215, 235, 255, 30,  40,  50,  60,  70,  80,  90,  100, 110, 120, 130, 140, 150, 160, 170, 180, 190,
+    200, 210, 220, 230, 240, 250, 260, 270, 280, 290, 300, 310, 320, 330, 340, 350, 358, 340, 245, 225,
+    25,  35,  45,  55,  65,  75,  85,  95,  105, 115, 125, 135, 145, 155, 165, 175, 185, 195, 205,
 };
 
 // (i mod 10) + 1.
 const uint16_t dot_speed[kDotCount] = {
-    1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
-    1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
-    1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
-    1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
-    1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
-    1, 2, 3, 4, 5, 6, 7, 8, 9,
+    1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
+    1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1, 2, 3, 4, 5, 6, 7, 8, 9,
 };
 
 uint16_t dot_countdown[kDotCount];
@@ -61,9 +51,8 @@ struct PatternRun {
     uint16_t code;
 };
 constexpr PatternRun kPatternRuns[] = {
-    {154, kDotsRight}, {2, kDotsDownRight}, {2, kDotsDown}, {2, kDotsDownLeft},
-    {154, kDotsLeft},  {2, kDotsDownLeft},  {2, kDotsDown}, {2, kDotsDownRight},
-    {1, kDotsRight},
+    {154, kDotsRight},  {2, kDotsDownRight}, {2, kDotsDown},      {2, kDotsDownLeft}, {154, kDotsLeft},
+    {2, kDotsDownLeft}, {2, kDotsDown},      {2, kDotsDownRight}, {1, kDotsRight},
 };
 
 constexpr DotPatternTable build_dot_pattern() {
@@ -114,17 +103,19 @@ uint8_t colour_of_speed(uint16_t speed) {
 // Map Mask (Sequencer 02h) and Read Map Select (Graphics 04h) for each plane,
 // as index and value for one OUT DX, AX.
 constexpr uint16_t kMapMaskWord[kPixelsPerByteColumn] = {
-    uint16_t(vga::kMapMask | 0x01 << 8), uint16_t(vga::kMapMask | 0x02 << 8),
-    uint16_t(vga::kMapMask | 0x04 << 8), uint16_t(vga::kMapMask | 0x08 << 8),
+    uint16_t(vga::kMapMask | 0x01 << 8),
+    uint16_t(vga::kMapMask | 0x02 << 8),
+    uint16_t(vga::kMapMask | 0x04 << 8),
+    uint16_t(vga::kMapMask | 0x08 << 8),
 };
 constexpr uint16_t kReadMapWord[kPixelsPerByteColumn] = {
-    uint16_t(vga::kReadMapSelect | 0 << 8), uint16_t(vga::kReadMapSelect | 1 << 8),
-    uint16_t(vga::kReadMapSelect | 2 << 8), uint16_t(vga::kReadMapSelect | 3 << 8),
+    uint16_t(vga::kReadMapSelect | 0 << 8),
+    uint16_t(vga::kReadMapSelect | 1 << 8),
+    uint16_t(vga::kReadMapSelect | 2 << 8),
+    uint16_t(vga::kReadMapSelect | 3 << 8),
 };
 
-bool is_dot_colour(uint8_t b) {
-    return b >= kDotColourIndex && b < kDotColourIndex + kDotColourCount;
-}
+bool is_dot_colour(uint8_t b) { return b >= kDotColourIndex && b < kDotColourIndex + kDotColourCount; }
 
 enum class dot_plot_mode : uint8_t { erase, draw };
 

@@ -15,12 +15,12 @@ constexpr uint8_t kDotColourCount = 3;
 constexpr uint8_t kDotColourIndex = 59;
 
 // Per-dot state; dot i is entry i of each array.
-extern uint16_t dot_x[kDotCount];           // pixels; 320 or more plots rows lower
-extern uint16_t dot_y[kDotCount];           // screen line, 15-359
+extern uint16_t dot_x[kDotCount];            // pixels; 320 or more plots rows lower
+extern uint16_t dot_y[kDotCount];            // screen line, 15-359
 extern const uint16_t dot_speed[kDotCount];  // 1-10, never changes
-extern uint16_t dot_countdown[kDotCount];   // the dot moves when this ends at 0
-extern uint16_t dot_previous_x[kDotCount];  // dot_x when last drawn
-extern uint16_t dot_row_offset[kDotCount];  // row x 80 of the row last drawn on
+extern uint16_t dot_countdown[kDotCount];    // the dot moves when this ends at 0
+extern uint16_t dot_previous_x[kDotCount];   // dot_x when last drawn
+extern uint16_t dot_row_offset[kDotCount];   // row x 80 of the row last drawn on
 
 // The whole field's movement.
 extern uint16_t dot_direction;      // direction code 1-8, anything else stands still

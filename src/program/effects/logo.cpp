@@ -3,9 +3,9 @@
 // five rows of the lower area.
 #include "logo.h"
 
+#include "../../platform/hw.h"
 #include "../display/palette.h"
 #include "../display/screen.h"
-#include "../../platform/hw.h"
 #include "../display/vga_ports.h"
 #include "logo_colours.h"
 
@@ -13,12 +13,12 @@ uint8_t LogoColours[kLogoColourCount * 3] = RETRACE_LOGO_COLOURS;
 
 // Brightest first (169), darkest last (174).
 const uint8_t EmblemColours[kEmblemColourCount * 3] = {
-    13,15,13,  12,14,12,  11,13,11,  10,12,10,   9,11, 9,   8,10, 8,
+    13, 15, 13, 12, 14, 12, 11, 13, 11, 10, 12, 10, 9, 11, 9, 8, 10, 8,
 };
 
 namespace {
 
-constexpr uint8_t kLogoColourIndex = 121;   // logo value v is drawn as 121 + v
+constexpr uint8_t kLogoColourIndex = 121;  // logo value v is drawn as 121 + v
 constexpr uint8_t kEmblemColourIndex = 169;
 constexpr uint8_t kPlanes = 4;
 // The image's pixels follow its 18-byte header and 768-byte colour map.

@@ -2,9 +2,9 @@
 // speed, timed stops and direction are codes between the characters.
 #include "scroller.h"
 
+#include "../../platform/hw.h"
 #include "../display/palette.h"
 #include "../display/vga_ports.h"
-#include "../../platform/hw.h"
 
 uint16_t scroll_position;
 uint8_t scroll_speed;
@@ -37,7 +37,7 @@ constexpr uint8_t kFetchWrapLimit = 2;
 constexpr uint16_t kBigFontRowBytes = 320;
 
 constexpr uint16_t kScrollerPlaneOffset = kScrollerFirstRow * vga::kRowBytes;  // 17280
-constexpr uint16_t kPlaneBytes = kScrollBufferRows * vga::kRowBytes;          // 1280
+constexpr uint16_t kPlaneBytes = kScrollBufferRows * vga::kRowBytes;           // 1280
 constexpr uint8_t kPlanes = 4;
 
 // Pixels moved per frame and frames from one fetch to the next, by speed;

@@ -11,8 +11,7 @@ constexpr uint16_t kSmallFontGlyphs = 57;
 constexpr uint16_t kGlyphTableBias = 642;
 
 // '!' to '?' with a blank in place of '$', then 'a' to 'z'; NUL-terminated.
-constexpr char SmallFontCharMap[kSmallFontGlyphs + 1] =
-    "!\"# %&'()*+,-./0123456789:;<=>?abcdefghijklmnopqrstuvwxyz";
+constexpr char SmallFontCharMap[kSmallFontGlyphs + 1] = "!\"# %&'()*+,-./0123456789:;<=>?abcdefghijklmnopqrstuvwxyz";
 
 // 144 + 320 x (glyph top row) + (glyph left x), glyphs every 16 pixels in
 // three bands of the font picture (320 wide, pixels from byte 786). The first

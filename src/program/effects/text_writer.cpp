@@ -5,9 +5,9 @@
 // block of PageBuffer zeroed in every band).
 #include "text_writer.h"
 
+#include "../../platform/hw.h"
 #include "../display/palette.h"
 #include "../display/vga_ports.h"
-#include "../../platform/hw.h"
 
 uint8_t PageBuffer[kPageBufferBytes];
 
@@ -22,12 +22,12 @@ const uint8_t LineColourBase[kTextLines] = {77, 84, 91, 98, 105, 112};
 
 // Six gradients, glyph rows 1 to 7, brightest in the middle row.
 uint8_t TextColours[kTextColourCount * 3] = {
-    2, 9, 15,   4, 11, 15,  6, 13, 15,  8, 15, 15,  6, 13, 15,  4, 11, 15,  2, 9, 15,    // sky
-    9, 2, 9,    11, 4, 11,  13, 6, 13,  15, 8, 15,  13, 6, 13,  11, 4, 11,  9, 2, 9,     // violet
-    12, 2, 2,   13, 4, 4,   14, 6, 6,   15, 8, 8,   14, 6, 6,   13, 4, 4,   12, 2, 2,    // red
-    2, 9, 7,    4, 11, 9,   6, 13, 11,  8, 15, 13,  6, 13, 11,  4, 11, 9,   2, 9, 7,     // sea green
-    15, 9, 2,   15, 11, 4,  15, 13, 6,  15, 15, 8,  15, 13, 6,  15, 11, 4,  15, 9, 2,    // amber
-    9, 9, 7,    11, 11, 9,  13, 13, 11, 15, 15, 13, 13, 13, 11, 11, 11, 9,  9, 9, 7,     // stone
+    2,  9, 15, 4,  11, 15, 6,  13, 15, 8,  15, 15, 6,  13, 15, 4,  11, 15, 2,  9, 15,  // sky
+    9,  2, 9,  11, 4,  11, 13, 6,  13, 15, 8,  15, 13, 6,  13, 11, 4,  11, 9,  2, 9,   // violet
+    12, 2, 2,  13, 4,  4,  14, 6,  6,  15, 8,  8,  14, 6,  6,  13, 4,  4,  12, 2, 2,   // red
+    2,  9, 7,  4,  11, 9,  6,  13, 11, 8,  15, 13, 6,  13, 11, 4,  11, 9,  2,  9, 7,   // sea green
+    15, 9, 2,  15, 11, 4,  15, 13, 6,  15, 15, 8,  15, 13, 6,  15, 11, 4,  15, 9, 2,   // amber
+    9,  9, 7,  11, 11, 9,  13, 13, 11, 15, 15, 13, 13, 13, 11, 11, 11, 9,  9,  9, 7,   // stone
 };
 
 namespace {
@@ -40,8 +40,8 @@ constexpr uint8_t kBlank = ' ';
 constexpr uint16_t kFirstLineRow = 40;
 constexpr uint16_t kLineRowPitch = 20;
 // Byte columns of one plane row, and where the sweeps start and stop.
-constexpr uint16_t kLastByteColumn = vga::kRowBytes - 1;  // 79
-constexpr uint16_t kSweepSteps = vga::kRowBytes - 1;      // 79 frames each
+constexpr uint16_t kLastByteColumn = vga::kRowBytes - 1;     // 79
+constexpr uint16_t kSweepSteps = vga::kRowBytes - 1;         // 79 frames each
 constexpr uint16_t kFirstRevealColumn = vga::kRowBytes - 2;  // 78
 // Each plane holds every fourth pixel of a row.
 constexpr uint16_t kPlanes = 4;
@@ -50,9 +50,7 @@ constexpr uint8_t kAllPlanes = 0x0F;
 uint16_t line_row(uint16_t line) { return uint16_t(kFirstLineRow + kLineRowPitch * (line - 1)); }
 
 // Sequencer index 02h (Map Mask) and its value in one 16-bit OUT.
-void set_map_mask(uint8_t planes) {
-    hw::out16(vga::kSequencerIndex, uint16_t(vga::kMapMask | (planes << 8)));
-}
+void set_map_mask(uint8_t planes) { hw::out16(vga::kSequencerIndex, uint16_t(vga::kMapMask | (planes << 8))); }
 
 uint16_t glyph_index(uint8_t character) {
     for (uint16_t i = 0; i < kSmallFontGlyphs; ++i)
@@ -149,8 +147,7 @@ void render_small_glyph(uint8_t character) {
     for (uint16_t row = 0; row < kGlyphSize; ++row) {
         uint8_t ink[kGlyphSize];
         hw::far_copy_in(ink, font, source, kGlyphSize);
-        for (uint16_t x = 0; x < kGlyphSize; ++x)
-            destination[x] = ink[x] ? uint8_t(ink[x] + colour) : 0;
+        for (uint16_t x = 0; x < kGlyphSize; ++x) destination[x] = ink[x] ? uint8_t(ink[x] + colour) : 0;
         source = uint16_t(source + kPageWidth);  // font and buffer are both 320 wide
         destination += kPageWidth;
         ++colour;

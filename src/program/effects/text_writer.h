@@ -12,7 +12,7 @@ constexpr uint16_t kTextLines = 6;
 constexpr uint16_t kTextColumns = 40;
 constexpr uint16_t kGlyphSize = 8;
 constexpr uint16_t kPageWidth = 320;
-constexpr uint16_t kBandBytes = kPageWidth * kGlyphSize;  // one text line: 2560
+constexpr uint16_t kBandBytes = kPageWidth * kGlyphSize;        // one text line: 2560
 constexpr uint16_t kPageBufferBytes = kBandBytes * kTextLines;  // 15,360
 
 // The next page, one byte per pixel (a colour index, 0 = empty); band L - 1

@@ -8,8 +8,8 @@
 uint8_t music_enabled;
 
 namespace {
-constexpr uint8_t kPolledMode = 1;   // BL: the tick handler only flags ticks
-constexpr uint8_t kNoChaining = 0;   // BH: the replaced 1Ch handler is not called
+constexpr uint8_t kPolledMode = 1;  // BL: the tick handler only flags ticks
+constexpr uint8_t kNoChaining = 0;  // BH: the replaced 1Ch handler is not called
 }  // namespace
 
 bool music_detect() {

@@ -34,7 +34,9 @@ struct Random {
     }
     uint32_t below(uint32_t n) { return n ? next() % n : 0; }
     template <size_t N>
-    uint8_t pick(const uint8_t (&values)[N]) { return values[below(N)]; }
+    uint8_t pick(const uint8_t (&values)[N]) {
+        return values[below(N)];
+    }
 };
 
 // Values with a meaning in each field.
@@ -72,9 +74,7 @@ inline void set_order_entry(std::vector<uint8_t>& m, Random& r) {
     case 1:
         m[at] = uint8_t(0x80 + r.below(0x80));  // a jump, also to targets past the list
         break;
-    default:
-        m[at] = r.pick(kOrderEntries);
-        break;
+    default: m[at] = r.pick(kOrderEntries); break;
     }
 }
 
@@ -98,12 +98,8 @@ inline void set_cell(std::vector<uint8_t>& m, Random& r) {
         m[at] = uint8_t(1 + r.below(96));
         m[at + 1] = random_effect(r);
         break;
-    case 2:
-        m[at + 1] = random_effect(r);
-        break;
-    default:
-        m[at] = r.pick(kNotes);
-        break;
+    case 2: m[at + 1] = random_effect(r); break;
+    default: m[at] = r.pick(kNotes); break;
     }
 }
 
@@ -114,14 +110,12 @@ inline void resize(std::vector<uint8_t>& m, Random& r, size_t max_size) {
         size = kPatternOffset + r.below(6) * kPatternBytes;  // whole patterns
         break;
     case 1: {
-        const size_t boundaries[] = {0, kInstrumentSize, kOrderOffset, kOrderOffset + 1, kPatternOffset,
-                                     kPatternOffset + kRowBytes};
+        const size_t boundaries[] = {
+            0, kInstrumentSize, kOrderOffset, kOrderOffset + 1, kPatternOffset, kPatternOffset + kRowBytes};
         size = boundaries[r.below(6)] + r.below(3);
         break;
     }
-    default:
-        size = r.below(uint32_t(max_size + 1));
-        break;
+    default: size = r.below(uint32_t(max_size + 1)); break;
     }
     m.resize(std::min(size, max_size), 0);
 }
@@ -134,19 +128,11 @@ inline bool mutate_fields(std::vector<uint8_t>& m, Random& r, size_t max_size) {
     for (uint32_t n = 1 + r.below(4); n > 0; --n) {
         switch (r.below(8)) {
         case 0:
-        case 1:
-            set_instrument_byte(m, r);
-            break;
+        case 1: set_instrument_byte(m, r); break;
         case 2:
-        case 3:
-            set_order_entry(m, r);
-            break;
-        case 7:
-            resize(m, r, max_size);
-            break;
-        default:
-            set_cell(m, r);
-            break;
+        case 3: set_order_entry(m, r); break;
+        case 7: resize(m, r, max_size); break;
+        default: set_cell(m, r); break;
         }
     }
     return m.size() != before || m != original;

@@ -23,8 +23,8 @@ inline std::vector<std::vector<uint8_t>> seed_modules() {
     {
         Module m(2);
         m.set_orders({0, 1, 0xFF});
-        const uint8_t effects[] = {0xF0, 0x00, 0x03, 0x13, 0x1F, 0x24, 0x2F, 0x65, 0x60, 0xA3, 0xB7,
-                                   0xC5, 0xC0, 0x05, 0x06, 0x04, 0x30, 0x40, 0x50, 0x70, 0x80, 0x90, 0xE1};
+        const uint8_t effects[] = {0xF0, 0x00, 0x03, 0x13, 0x1F, 0x24, 0x2F, 0x65, 0x60, 0xA3, 0xB7, 0xC5,
+                                   0xC0, 0x05, 0x06, 0x04, 0x30, 0x40, 0x50, 0x70, 0x80, 0x90, 0xE1};
         uint8_t row = 0;
         for (uint8_t e : effects) {
             m.cell(0, row, 0, uint8_t(row % 2 ? 0x00 : 1 + row * 3), e);
@@ -51,12 +51,7 @@ inline std::vector<std::vector<uint8_t>> seed_modules() {
     // Order lists: a jump to a jump, FFh, a target past 48, a pattern past
     // the module's end, a position jump effect, a list with no jump at all.
     const std::vector<std::vector<uint8_t>> orders = {
-        {0, 0x82, 0x81, 1},
-        {1, 0xFF},
-        {0, 0xB1},
-        {0, 5, 0x80},
-        {0x81, 0, 1},
-        std::vector<uint8_t>(51, 0),
+        {0, 0x82, 0x81, 1}, {1, 0xFF}, {0, 0xB1}, {0, 5, 0x80}, {0x81, 0, 1}, std::vector<uint8_t>(51, 0),
     };
     for (const std::vector<uint8_t>& o : orders) {
         Module m(2);

@@ -17,11 +17,11 @@ namespace {
 // Sound Blaster family's 2x8h pairs, then the AdLib card's own 388h.
 constexpr uint16_t kCandidateBases[] = {0x218, 0x228, 0x238, 0x248, 0x258, 0x268, 0x288, 0x388};
 
-constexpr uint8_t kMaskBothTimers = 0x60;   // 04h bits 6, 5
-constexpr uint8_t kResetFlags = 0x80;       // 04h bit 7
-constexpr uint8_t kStartTimer1 = 0x21;      // timer 2 masked, timer 1 running
-constexpr uint8_t kTimer1OneStep = 0xFF;    // overflows after one 80 us count
-constexpr uint8_t kStatusFlags = 0xE0;      // IRQ, timer 1, timer 2
+constexpr uint8_t kMaskBothTimers = 0x60;  // 04h bits 6, 5
+constexpr uint8_t kResetFlags = 0x80;      // 04h bit 7
+constexpr uint8_t kStartTimer1 = 0x21;     // timer 2 masked, timer 1 running
+constexpr uint8_t kTimer1OneStep = 0xFF;   // overflows after one 80 us count
+constexpr uint8_t kStatusFlags = 0xE0;     // IRQ, timer 1, timer 2
 constexpr uint8_t kStatusTimer1Fired = 0xC0;
 
 constexpr uint16_t kInputStatus1 = 0x3DA;

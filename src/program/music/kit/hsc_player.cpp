@@ -73,20 +73,13 @@ void kit_tick_handler() { tick_pending = 1; }
 
 void hsc_player(hw::regs& r) {
     switch (r.ah()) {
-    case kit::kDetect:
-        music_detect_kit(r);
-        break;
+    case kit::kDetect: music_detect_kit(r); break;
     case kit::kStart:
         // Without a detected card there is nothing to play on.
         if (kit::card_base) music_start_kit(r);
         break;
-    case kit::kPoll:
-        music_poll_kit();
-        break;
-    case kit::kStop:
-        music_stop_kit();
-        break;
-    default:
-        break;
+    case kit::kPoll: music_poll_kit(); break;
+    case kit::kStop: music_stop_kit(); break;
+    default: break;
     }
 }

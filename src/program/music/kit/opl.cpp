@@ -22,9 +22,7 @@ constexpr uint32_t kMarginPercent = 125;
 constexpr uint64_t kPitHz = 1193182;
 
 // A wait, margin included, in thousandths of a PIT clock.
-constexpr uint32_t milliclocks(uint32_t ns) {
-    return uint32_t(uint64_t(ns) * kPitHz * kMarginPercent / 100 / 1000000);
-}
+constexpr uint32_t milliclocks(uint32_t ns) { return uint32_t(uint64_t(ns) * kPitHz * kMarginPercent / 100 / 1000000); }
 
 // The fewest of the sample's reads (kTimedReads of them in `clocks`) that
 // last `wait` thousandths of a PIT clock, within 1 and `most`.

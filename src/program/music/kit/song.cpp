@@ -26,8 +26,8 @@ enum InstrumentByte : uint8_t {
 
 // Note bytes.
 constexpr uint8_t kNoNote = 0x00;
-constexpr uint8_t kLastNote = 96;              // 1-96: eight octaves
-constexpr uint8_t kInstrumentChange = 0x80;    // bit 7: the effect byte is the instrument
+constexpr uint8_t kLastNote = 96;            // 1-96: eight octaves
+constexpr uint8_t kInstrumentChange = 0x80;  // bit 7: the effect byte is the instrument
 constexpr uint8_t kInstrumentMask = 0x7F;
 
 // Effect bytes: a command in the high nibble, its argument in the low one;
@@ -46,14 +46,14 @@ constexpr uint8_t kCommandPositionJump = 0xD;
 constexpr uint8_t kCommandSpeed = 0xF;
 
 // Order list entries.
-constexpr uint8_t kOrderJump = 0x80;           // bit 7: jump to position (value - 80h)
+constexpr uint8_t kOrderJump = 0x80;  // bit 7: jump to position (value - 80h)
 constexpr uint8_t kOrderPositionMask = 0x7F;
-constexpr uint8_t kLastJumpTarget = 48;        // targets of 49 or more restart the song
+constexpr uint8_t kLastJumpTarget = 48;  // targets of 49 or more restart the song
 
 constexpr uint8_t kStartSpeed = 2;
-constexpr uint8_t kFadeStart = 0x3E;           // total level, 6 bits (3Fh is silent)
+constexpr uint8_t kFadeStart = 0x3E;  // total level, 6 bits (3Fh is silent)
 constexpr uint8_t kFadeStep = 2;
-constexpr uint8_t kVolumeScale = 4;            // a volume nibble in total-level steps
+constexpr uint8_t kVolumeScale = 4;  // a volume nibble in total-level steps
 // A TL byte of the format has bit 7 flipped whenever bit 6 is set.
 constexpr uint8_t kLevelFlipTest = 0x40;
 constexpr uint8_t kLevelFlip = 0x80;
@@ -62,16 +62,16 @@ constexpr uint8_t kFirstDrumChannel = 6;
 // BDh key bits of the drums on channels 6, 7, 8: bass drum, hi-hat, cymbal.
 constexpr uint8_t kDrumBit[3] = {0x10, 0x01, 0x02};
 
-constexpr uint8_t kBlockShift = 10;            // of the 16-bit block/F-number word
-constexpr uint8_t kNotesPerBlock = 12;         // a block is an octave of semitones
+constexpr uint8_t kBlockShift = 10;     // of the 16-bit block/F-number word
+constexpr uint8_t kNotesPerBlock = 12;  // a block is an octave of semitones
 
 // F-numbers of C to B in each block.
 constexpr uint16_t FNumberTable[kNotesPerBlock] = {363, 385, 408, 432, 458, 485, 514, 544, 577, 611, 647, 686};
 
 struct Channel {
     uint8_t instrument;
-    uint8_t key;        // kKeyOn while a note sounds
-    uint16_t frequency; // block << 10 | F-number, slid by the slide effects
+    uint8_t key;         // kKeyOn while a note sounds
+    uint16_t frequency;  // block << 10 | F-number, slid by the slide effects
 };
 
 hw::far_ptr module;
@@ -82,16 +82,14 @@ uint8_t countdown;
 uint8_t row;
 uint8_t position;
 uint8_t pattern;
-uint8_t fade_level;   // 0: no fade running
+uint8_t fade_level;  // 0: no fade running
 uint8_t rhythm_mode;
 uint8_t rhythm_bits;  // BDh as last written by a drum
 // Set by the row being played, acted on after it.
 uint8_t jump_target;  // the song position a Dx effect asked for, 0 if none
 uint8_t break_pattern;
 
-uint8_t module_byte(uint32_t offset) {
-    return offset < module_size ? hw::far_read8(module, uint16_t(offset)) : 0;
-}
+uint8_t module_byte(uint32_t offset) { return offset < module_size ? hw::far_read8(module, uint16_t(offset)) : 0; }
 
 uint8_t instrument_byte(uint8_t channel, uint8_t which) {
     return module_byte(uint32_t(channels[channel].instrument) * kInstrumentSize + which);
@@ -209,24 +207,15 @@ void play_cell(uint8_t channel, uint8_t note, uint8_t effect) {
         card_write(uint8_t(kRegFeedback + channel),
                    uint8_t(argument << 1 | (instrument_byte(channel, kFeedbackConnection) & kConnectionAdditive)));
         break;
-    case kCommandCarrierVolume:
-        write_carrier_level(channel, uint8_t(argument * kVolumeScale));
-        break;
-    case kCommandModulatorVolume:
-        write_modulator_level(channel, uint8_t(argument * kVolumeScale));
-        break;
+    case kCommandCarrierVolume: write_carrier_level(channel, uint8_t(argument * kVolumeScale)); break;
+    case kCommandModulatorVolume: write_modulator_level(channel, uint8_t(argument * kVolumeScale)); break;
     case kCommandVolume:
         write_carrier_level(channel, uint8_t(argument * kVolumeScale));
         if (additive(channel)) write_modulator_level(channel, uint8_t(argument * kVolumeScale));
         break;
-    case kCommandPositionJump:
-        jump_target = uint8_t(argument + 1);
-        break;
-    case kCommandSpeed:
-        speed = uint8_t(argument + 1);
-        break;
-    default:
-        break;  // the format's other commands do nothing
+    case kCommandPositionJump: jump_target = uint8_t(argument + 1); break;
+    case kCommandSpeed: speed = uint8_t(argument + 1); break;
+    default: break;  // the format's other commands do nothing
     }
     Channel& ch = channels[channel];
     if (sliding && note == kNoNote) {
