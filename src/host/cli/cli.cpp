@@ -374,8 +374,9 @@ Any front end:
                           program's segments or for a 386 with 640 KB is
                           refused with what is over and by how much
   --write-page FILE       write the one-file web page carrying the assets
-                          instead of running (from the page tools/dev web
-                          built, or the one $RETRACE_PAGE names)
+                          instead of running (from web/index.html beside
+                          retrace, as tools/dev web builds it, or the page
+                          $RETRACE_PAGE names)
   --tail=RAW              the command tail byte for byte, at most 126 bytes
                           (in bash --tail=$'\t/ni' for a tab before /ni,
                           --tail= for an empty tail); not with tail words

@@ -84,9 +84,16 @@ std::string draw_frame(long frame, const std::string& dir) {
     return png;
 }
 
+// The page tools/dev web builds sits beside the program it was built with
+// (build/retrace, build/web/index.html). Found from the program's own place,
+// not from a path compiled in, so an installed or copied retrace names no
+// build folder and two builds in different folders are the same bytes.
 std::string built_page_path() {
     const char* given = std::getenv("RETRACE_PAGE");
-    return given && *given ? given : RETRACE_BUILT_PAGE;
+    if (given && *given) return given;
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ((ec ? std::filesystem::path(".") : self.parent_path()) / "web" / "index.html").string();
 }
 
 }  // namespace
