@@ -237,11 +237,13 @@ def case_run(args):
     areas = host_lower_areas(args, os.path.join(os.path.abspath(args.work), "host"))
     q = start(args, "run", args.exe)
     q.connect()
-    time.sleep(4.0)  # the intro is running by then
+    time.sleep(6.0)  # the intro is running by then, its first fade over on a busy machine too
     matched = 0
     for n in range(SCREENDUMPS):
-        # A dump taken while a pass draws shows half of it: up to three tries.
-        for attempt in range(3):
+        # A dump taken while a pass draws shows half of it (while a fade runs,
+        # half of the DAC's new colours): QEMU's picture is not latched at
+        # the retrace. A later try lands between passes.
+        for attempt in range(8):
             dump = os.path.join(q.root, "dump-%d-%d.ppm" % (n, attempt))
             q.command("screendump", filename=dump)
             if lower_area_of_dump(dump) in areas:
