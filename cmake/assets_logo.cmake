@@ -1,11 +1,12 @@
-# Generators of the logo picture and the emblem table.
+# Generators of the logo picture and the emblem's pixels.
 #   make_logo_mask  FreeType: draws the logo's letters into assets/logo_mask.txt
 #   make_logo       shades the mask into assets/logo.tga (integer arithmetic)
-#   make_emblem     assets/emblem.txt -> src/program/effects/emblem_image.cpp
+#   make_emblem     assets/emblem.txt -> assets/emblem.bin (the checker's rules)
 # `ninja regenerate_logo` rebuilds the committed logo and emblem from their
 # sources; the program tests check that doing so changes nothing.
 retrace_asset_generator(make_logo)
-retrace_asset_generator(make_emblem)
+retrace_asset_generator(make_emblem CHECK emblem.txt emblem.bin)
+target_link_libraries(make_emblem PRIVATE retrace_checker)
 
 pkg_check_modules(FREETYPE IMPORTED_TARGET freetype2)
 if(FREETYPE_FOUND)
@@ -22,5 +23,5 @@ endif()
 
 add_custom_target(regenerate_logo
   COMMAND make_logo ${CMAKE_SOURCE_DIR}/assets/logo_mask.txt ${CMAKE_SOURCE_DIR}/assets/logo.tga
-  COMMAND make_emblem ${CMAKE_SOURCE_DIR}/assets/emblem.txt ${CMAKE_SOURCE_DIR}/src/program/effects/emblem_image.cpp
-  COMMENT "Regenerating assets/logo.tga and the emblem table")
+  COMMAND make_emblem ${CMAKE_SOURCE_DIR}/assets/emblem.txt ${CMAKE_SOURCE_DIR}/assets/emblem.bin
+  COMMENT "Regenerating assets/logo.tga and assets/emblem.bin")

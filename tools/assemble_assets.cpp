@@ -3,7 +3,7 @@
 //   assemble_assets DIR BUILT_IN_DIR OUT_DIR
 // Every file of DIR is checked by the asset checker (src/checker); a file DIR
 // does not have is BUILT_IN_DIR's; pages_source.txt is typeset. Writes the
-// six files the program reads into OUT_DIR, named as in assets/; exit 1 with
+// files the program reads into OUT_DIR, named as in assets/; exit 1 with
 // the messages when a file breaks a rule.
 #include <cstdio>
 #include <filesystem>
@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
     checker::Blobs built_in;
     for (const checker::AssetFile& f : checker::asset_files()) {
         std::string bytes;
-        if (!read_file(built_in_dir / f.name, bytes)) tool::fail(kTool, "no " + (built_in_dir / f.name).string());
+        if (!read_file(built_in_dir / f.blob_file, bytes))
+            tool::fail(kTool, "no " + (built_in_dir / f.blob_file).string());
         built_in[size_t(f.blob)].assign(bytes.begin(), bytes.end());
     }
     checker::AssetSet set;
@@ -48,6 +49,6 @@ int main(int argc, char** argv) {
     if (checker::has_errors(messages)) return 1;
     std::filesystem::create_directories(out);
     for (const checker::AssetFile& f : checker::asset_files())
-        if (!tool::write_file(kTool, (out / f.name).string(), set.blobs[size_t(f.blob)])) return 1;
+        if (!tool::write_file(kTool, (out / f.blob_file).string(), set.blobs[size_t(f.blob)])) return 1;
     return 0;
 }

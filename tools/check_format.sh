@@ -1,15 +1,12 @@
 #!/bin/sh
 # Every C and C++ file of ours as .clang-format lays it out: lists the files
 # that differ and fails, or says nothing. With --fix, formats them instead.
-# The emblem's picture is left out: make_emblem writes it, and CI checks that
-# it is what make_emblem writes.
 set -eu
 cd "$(dirname "$0")/.."
 format=$(command -v clang-format-14 || command -v clang-format || true)
 [ -n "$format" ] || { echo "check_format: clang-format is not installed (apt-get install clang-format)" >&2; exit 2; }
 files=$(git ls-files 'src/*.cpp' 'src/*.h' 'src/*.c' 'tests/*.cpp' 'tests/*.h' 'tests/*.c' \
-                     'tools/*.cpp' 'tools/*.h' 'bench/*.cpp' 'bench/*.h' |
-        grep -v '^src/program/effects/emblem_image\.cpp$')
+                     'tools/*.cpp' 'tools/*.h' 'bench/*.cpp' 'bench/*.h')
 if [ "${1:-}" = --fix ]; then
     # shellcheck disable=SC2086
     "$format" -i $files

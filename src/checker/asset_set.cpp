@@ -11,12 +11,21 @@ namespace {
 
 std::vector<uint8_t> bytes_of(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
-void check_scroll(const std::string& b, Report& r) { check_scroll_text(b, r); }
-void check_pages(const std::string& b, Report& r) { check_page_text(b, r); }
-void check_logo_file(const std::string& b, Report& r) { check_logo(bytes_of(b), r); }
-void check_big_font_file(const std::string& b, Report& r) { check_big_font(bytes_of(b), r); }
-void check_small_font_file(const std::string& b, Report& r) { check_small_font(bytes_of(b), r); }
-void check_module_file(const std::string& b, Report& r) { check_module(bytes_of(b), r); }
+std::vector<uint8_t> check_scroll(const std::string& b, Report& r) {
+    check_scroll_text(b, r);
+    return bytes_of(b);
+}
+std::vector<uint8_t> check_pages(const std::string& b, Report& r) {
+    check_page_text(b, r);
+    return bytes_of(b);
+}
+// The pictures and the module are checked as bytes and are their own blob.
+template <void (*Check)(const std::vector<uint8_t>&, Report&)>
+std::vector<uint8_t> check_bytes(const std::string& b, Report& r) {
+    std::vector<uint8_t> bytes = bytes_of(b);
+    Check(bytes, r);
+    return bytes;
+}
 
 void append(std::vector<Message>& to, const Report& r) {
     to.insert(to.end(), r.messages().begin(), r.messages().end());
@@ -27,12 +36,13 @@ void append(std::vector<Message>& to, const Report& r) {
 const std::vector<AssetFile>& asset_files() {
     // The small font before the pages: their source is typeset on its ink.
     static const std::vector<AssetFile> files = {
-        {"scroll.txt", hw::blob::ScrollText, check_scroll},
-        {"smallfont.tga", hw::blob::SmallFont, check_small_font_file},
-        {"pages.txt", hw::blob::PageText, check_pages},
-        {"logo.tga", hw::blob::LogoImage, check_logo_file},
-        {"bigfont.tga", hw::blob::BigFont, check_big_font_file},
-        {"music.hsc", hw::blob::MusicModule, check_module_file},
+        {"scroll.txt", hw::blob::ScrollText, check_scroll, "scroll.txt"},
+        {"smallfont.tga", hw::blob::SmallFont, check_bytes<check_small_font>, "smallfont.tga"},
+        {"pages.txt", hw::blob::PageText, check_pages, "pages.txt"},
+        {"logo.tga", hw::blob::LogoImage, check_bytes<check_logo>, "logo.tga"},
+        {"bigfont.tga", hw::blob::BigFont, check_bytes<check_big_font>, "bigfont.tga"},
+        {"emblem.txt", hw::blob::EmblemImage, emblem_pixels, "emblem.bin"},
+        {"music.hsc", hw::blob::MusicModule, check_bytes<check_module>, "music.hsc"},
     };
     return files;
 }
@@ -70,9 +80,10 @@ std::vector<Message> build_asset_set(const std::string& label, const ReadAsset& 
         }
         if (!read(file.name, bytes)) continue;
         Report report(prefix + file.name);
-        file.check(bytes, report);
+        std::vector<uint8_t> blob = file.check(bytes, report);
         append(messages, report);
-        set.blobs[b] = bytes_of(bytes);
+        if (report.has_errors() && blob.empty()) continue;
+        set.blobs[b] = std::move(blob);
         set.from[b] = prefix + file.name;
     }
     return messages;

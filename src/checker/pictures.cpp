@@ -1,8 +1,10 @@
 #include "checker/pictures.h"
 
+#include <algorithm>
 #include <string>
 
 #include "effects/big_font.h"
+#include "effects/logo.h"
 #include "effects/small_font.h"
 
 namespace checker {
@@ -141,6 +143,53 @@ void check_small_font(const std::vector<uint8_t>& f, Report& report) {
                                  (ink_row[size_t(at)] ? "; ink is 1" : "; outside the glyphs' rows 1-7 it must be 0"));
         return;
     }
+}
+
+std::vector<uint8_t> emblem_pixels(const std::string& text, Report& report) {
+    std::vector<uint8_t> pixels;
+    int line = 0, rows = 0;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string row = text.substr(at, end - at);
+        at = end + 1;
+        ++line;
+        if (!row.empty() && row.back() == '\r') row.pop_back();
+        // Comments anywhere; blank lines after the last row.
+        if ((!row.empty() && row[0] == ';') || (row.empty() && rows == kEmblemHeight)) continue;
+        if (++rows > kEmblemHeight) {
+            report.error_at(line, 1, "the emblem has " + std::to_string(kEmblemHeight) + " rows; this is one more");
+            return {};
+        }
+        for (size_t x = 0; x < row.size() && x < kEmblemWidth; ++x) {
+            const char c = row[x];
+            if (c >= '1' && c <= '6') {
+                if (x + 1 == kEmblemWidth) {
+                    report.error_at(line, int(x) + 1, "the last column stays '.': it wraps to the next video row");
+                    return {};
+                }
+                pixels.push_back(uint8_t(kEmblemColourIndex + (c - '1')));
+            } else if (c == '.') {
+                pixels.push_back(0);
+            } else {
+                report.error_at(line, int(x) + 1, std::string("'") + c + "' is neither '.' nor '1'-'6'");
+                return {};
+            }
+        }
+        if (row.size() != kEmblemWidth) {
+            report.error_at(
+                line, int(std::min(row.size(), size_t(kEmblemWidth))) + 1,
+                "a row is " + std::to_string(kEmblemWidth) + " characters, not " + std::to_string(row.size()));
+            return {};
+        }
+    }
+    if (rows < kEmblemHeight) {
+        report.error_at(line + 1, 1,
+                        "the emblem has " + std::to_string(kEmblemHeight) + " rows, not " + std::to_string(rows));
+        return {};
+    }
+    return pixels;
 }
 
 }  // namespace checker

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "checker/message.h"
@@ -23,5 +24,12 @@ void check_logo(const std::vector<uint8_t>& file, Report& report);
 void check_big_font(const std::vector<uint8_t>& file, Report& report);
 // Small font: 320 x 23, ink 1 in glyph rows 1 to 7 and 0 everywhere else.
 void check_small_font(const std::vector<uint8_t>& file, Report& report);
+
+// Emblem: its text form (emblem.txt): lines starting with ';' are comments,
+// then 5 rows of 24 characters, '.' for background and '1'-'6' for the
+// emblem colours; the last column stays '.' (the emblem is drawn pixel by
+// pixel and that column wraps to x = 0 of the next video row). Gives the
+// 120 pixels the program draws (0, or 169-174), empty when a rule is broken.
+std::vector<uint8_t> emblem_pixels(const std::string& text, Report& report);
 
 }  // namespace checker

@@ -107,6 +107,7 @@ enum class blob : uint8_t {
     ScrollText,
     PageText,
     MusicModule,
+    EmblemImage,
 };
 far_ptr blob_address(blob b);
 uint16_t blob_size(blob b);

@@ -95,6 +95,13 @@ TEST(Checker, EachRuleRefusesABrokenFileAndSaysWhere) {
         std::string where;  // after "set/FILE"
         const char* what;   // a part of the message
     };
+    // An emblem of blank rows but for the one a case breaks.
+    const auto emblem = [](int broken_row, const std::string& row) {
+        std::string text = "; the emblem\n";
+        for (int r = 0; r < 5; ++r) text += (r == broken_row ? row : std::string(24, '.')) + "\n";
+        return text;
+    };
+    const std::string blank_row(24, '.');
     const Case cases[] = {
         {"colour code digit", "scroll.txt", "hello C9 there Z", ":1:8: ", "C takes a colour set 0-5"},
         {"speed code digit", "scroll.txt", "hello\n Sx Z", ":2:3: ", "S takes a speed 0-3"},
@@ -137,6 +144,14 @@ TEST(Checker, EachRuleRefusesABrokenFileAndSaysWhere) {
          byte_at(small_a + 320 * 3 + 2), "is 2; ink is 1"},
         {"small font row 0", "smallfont.tga", patched(small, size_t(small_a + 2), 1), byte_at(small_a + 2),
          "outside the glyphs' rows 1-7"},
+        {"emblem row too short", "emblem.txt", emblem(1, std::string(23, '.')),
+         ":3:24: ", "a row is 24 characters, not 23"},
+        {"emblem row too long", "emblem.txt", emblem(4, blank_row + "."), ":6:25: ", "a row is 24 characters, not 25"},
+        {"emblem colour", "emblem.txt", emblem(0, "..7" + std::string(21, '.')), ":2:3: ", "'7' is neither"},
+        {"emblem last column", "emblem.txt", emblem(2, std::string(23, '.') + "1"),
+         ":4:24: ", "the last column stays '.'"},
+        {"emblem of four rows", "emblem.txt", emblem(4, "; not a row"), ":7:1: ", "5 rows, not 4"},
+        {"emblem of six rows", "emblem.txt", emblem(-1, "") + blank_row + "\n", ":7:1: ", "this is one more"},
         {"module cut short", "music.hsc", module.substr(0, module.size() - 100), byte_at(long(module.size()) - 1152),
          "1052 bytes past the last whole pattern"},
         {"module too short", "music.hsc", module.substr(0, 1000), ": ", "1000 bytes; instruments, order list"},

@@ -118,10 +118,12 @@ TEST(LogoAsset, GeneratorRefusesMasksThatBreakTheRules) {
 }
 
 TEST(EmblemAsset, UsesItsIndicesDarkOnTopBrightBelow) {
+    const std::vector<uint8_t> image = read(kSource / "assets/emblem.bin");
+    ASSERT_EQ(image.size(), size_t(kEmblemWidth * kEmblemHeight));
     for (int y = 0; y < kEmblemHeight; ++y) {
-        EXPECT_EQ(EmblemImage[y * kEmblemWidth + kEmblemWidth - 1], 0) << "last column of row " << y;
+        EXPECT_EQ(image[size_t(y * kEmblemWidth + kEmblemWidth - 1)], 0) << "last column of row " << y;
         for (int x = 0; x < kEmblemWidth; ++x) {
-            const int v = EmblemImage[y * kEmblemWidth + x];
+            const int v = image[size_t(y * kEmblemWidth + x)];
             ASSERT_TRUE(v == 0 || (v >= 169 && v <= 174)) << x << ", " << y << ": " << v;
             if (v && y == 0) {
                 EXPECT_GE(v, 173) << "top row is the darkest";
@@ -135,8 +137,8 @@ TEST(EmblemAsset, UsesItsIndicesDarkOnTopBrightBelow) {
 
 TEST(EmblemAsset, RegeneratesFromItsDrawing) {
     Scratch s;
-    ASSERT_EQ(run(RETRACE_MAKE_EMBLEM, kSource / "assets/emblem.txt", s.dir / "emblem_image.cpp"), 0);
-    EXPECT_EQ(read(s.dir / "emblem_image.cpp"), read(kSource / "src/program/effects/emblem_image.cpp"));
+    ASSERT_EQ(run(RETRACE_MAKE_EMBLEM, kSource / "assets/emblem.txt", s.dir / "emblem.bin"), 0);
+    EXPECT_EQ(read(s.dir / "emblem.bin"), read(kSource / "assets/emblem.bin"));
     // A drawing whose last column is not background is refused.
     std::ifstream f(kSource / "assets/emblem.txt");
     std::string text((std::istreambuf_iterator<char>(f)), {});
@@ -144,7 +146,7 @@ TEST(EmblemAsset, RegeneratesFromItsDrawing) {
     ASSERT_NE(last, std::string::npos);
     text[last] = '1';
     std::ofstream(s.dir / "bad.txt") << text;
-    EXPECT_NE(run(RETRACE_MAKE_EMBLEM, s.dir / "bad.txt", s.dir / "out.cpp"), 0);
+    EXPECT_NE(run(RETRACE_MAKE_EMBLEM, s.dir / "bad.txt", s.dir / "out.bin"), 0);
 }
 
 }  // namespace

@@ -109,11 +109,16 @@ TEST_F(LogoTest, EmblemWritesEveryByteAndItsOwnColours) {
     fill_planes(0x33);
     hw::out8(0x3C8, 168);
     for (int i = 0; i < 8 * 3; ++i) hw::out8(0x3C9, 63);
+    // Every pixel its own value (none the fill's 33h), so a pixel drawn from
+    // the wrong place shows.
+    std::vector<uint8_t> emblem(kEmblemWidth * kEmblemHeight);
+    for (size_t i = 0; i < emblem.size(); ++i) emblem[i] = uint8_t(i % kEmblemWidth == kEmblemWidth - 1 ? 0 : 0x80 + i);
+    load_blob(hw::blob::EmblemImage, emblem);
     draw_emblem();
-    EXPECT_EQ(plane(1, 18794), EmblemImage[0]) << "top left: x 297, row 234";
-    EXPECT_EQ(plane(3, 19119), EmblemImage[4 * 24 + 22]) << "bottom row, column 22: x 319, row 238";
+    EXPECT_EQ(plane(1, 18794), emblem[0]) << "top left: x 297, row 234";
+    EXPECT_EQ(plane(3, 19119), emblem[4 * 24 + 22]) << "bottom row, column 22: x 319, row 238";
     for (int y = 0; y < 5; ++y) {
-        for (int c = 0; c < 23; ++c) ASSERT_EQ(pixel(297 + c, 234 + y), EmblemImage[y * 24 + c]) << c << ", " << y;
+        for (int c = 0; c < 23; ++c) ASSERT_EQ(pixel(297 + c, 234 + y), emblem[size_t(y * 24 + c)]) << c << ", " << y;
         EXPECT_EQ(pixel(0, 235 + y), 0) << "column 23 lands on x 0 of row " << 235 + y;
         EXPECT_EQ(pixel(296, 234 + y), 0x33);
         EXPECT_EQ(pixel(1, 235 + y), 0x33);

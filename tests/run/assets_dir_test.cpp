@@ -1,5 +1,6 @@
 // retrace --assets DIR: the intro played with the files of a folder. The test
-// set (tests/maker/set: its own scroll text, pages and a one-pattern tune)
+// set (tests/maker/set: its own scroll text, pages, emblem and a one-pattern
+// tune)
 // and parts of it, each run against the built-in assets: the frames differ
 // only where the assets differ, the sound only with the module; a broken
 // file stops the run with its place and exit 2, a warning does not.
@@ -23,12 +24,14 @@ constexpr int kFrames = 1500;  // the first page is on the screen by then
 
 // Frame rows as scanned out: the scroller's 16 rows at the foot of the lower
 // screen, and the text writer's six lines (rows 1-7 of each 8-row glyph
-// carry ink; the lines stand 20 rows apart).
+// carry ink; the lines stand 20 rows apart), and the emblem's five rows at
+// the very foot.
 struct Band {
     uint32_t first, last;
 };
 constexpr Band kScrollerRows = {377, 392};
 constexpr Band kPageRows = {202, 308};
+constexpr Band kEmblemRows = {395, 399};
 // The scroller's seven colours, which its colour codes fade.
 constexpr int kScrollerFirstColour = 153, kScrollerLastColour = 159;
 
@@ -42,7 +45,7 @@ std::string frame_name(int n) {
 
 // What differs between two runs' frames.
 struct Differences {
-    bool scroller = false, page = false, elsewhere = false;
+    bool scroller = false, page = false, emblem = false, elsewhere = false;
     bool scroller_colours = false, other_colours = false;
     std::string first_elsewhere;
 };
@@ -61,6 +64,8 @@ Differences compare_frames(const std::string& a, const std::string& b) {
                 d.scroller = true;
             } else if (in(kPageRows, row)) {
                 d.page = true;
+            } else if (in(kEmblemRows, row)) {
+                d.emblem = true;
             } else if (!d.elsewhere) {
                 d.elsewhere = true;
                 d.first_elsewhere = frame_name(n) + " row " + std::to_string(row);
@@ -90,14 +95,20 @@ TEST(AssetsDir, FramesDifferOnlyWhereTheAssetsDiffer) {
     const std::string built_in_sound = read_file(dir / "built-in.wav");
     struct Case {
         const char* name;
-        std::vector<std::string> files;  // of the test set
-        bool scroller, page, sound;      // what must differ (nothing else may)
+        std::vector<std::string> files;      // of the test set
+        bool scroller, page, emblem, sound;  // what must differ (nothing else may)
     };
     const Case cases[] = {
-        {"scroll text", {"scroll.txt"}, true, false, false},
-        {"pages", {"pages_source.txt"}, false, true, false},
-        {"module", {"music.hsc"}, false, false, true},
-        {"whole set", {"scroll.txt", "pages_source.txt", "music.hsc", "music_score.txt"}, true, true, true},
+        {"scroll text", {"scroll.txt"}, true, false, false, false},
+        {"pages", {"pages_source.txt"}, false, true, false, false},
+        {"emblem", {"emblem.txt"}, false, false, true, false},
+        {"module", {"music.hsc"}, false, false, false, true},
+        {"whole set",
+         {"scroll.txt", "pages_source.txt", "emblem.txt", "music.hsc", "music_score.txt"},
+         true,
+         true,
+         true,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,6 +122,7 @@ TEST(AssetsDir, FramesDifferOnlyWhereTheAssetsDiffer) {
         EXPECT_EQ(d.scroller, c.scroller);
         EXPECT_EQ(d.scroller_colours, c.scroller) << "the scroll text's colour codes";
         EXPECT_EQ(d.page, c.page);
+        EXPECT_EQ(d.emblem, c.emblem);
         EXPECT_FALSE(d.elsewhere) << d.first_elsewhere;
         EXPECT_FALSE(d.other_colours);
         EXPECT_EQ(read_file(dir / (std::string(c.name) + ".wav")) != built_in_sound, c.sound);

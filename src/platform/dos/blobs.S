@@ -13,3 +13,5 @@
         .incbin "pages.txt"
         .section .blob.5, "a"
         .incbin "music.hsc"
+        .section .blob.6, "a"
+        .incbin "emblem.bin"

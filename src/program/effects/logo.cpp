@@ -19,7 +19,6 @@ const uint8_t EmblemColours[kEmblemColourCount * 3] = {
 namespace {
 
 constexpr uint8_t kLogoColourIndex = 121;  // logo value v is drawn as 121 + v
-constexpr uint8_t kEmblemColourIndex = 169;
 constexpr uint8_t kPlanes = 4;
 // The image's pixels follow its 18-byte header and 768-byte colour map.
 constexpr uint16_t kTgaPixelOffset = 786;
@@ -65,11 +64,12 @@ void draw_logo() {
 void draw_emblem() {
     hw::disable_interrupts();
     uint16_t x = kEmblemX;
+    const hw::far_ptr image = hw::blob_address(hw::blob::EmblemImage);
     uint16_t i = 0;
     for (uint16_t y = kEmblemRow; y < kEmblemRow + kEmblemHeight; ++y) {
         for (uint8_t c = 0; c < kEmblemWidth; ++c) {
             hw::out8(vga::kSequencerIndex, vga::kMapMask);
-            hw::vram_write8(select_pixel(x, y), EmblemImage[i]);
+            hw::vram_write8(select_pixel(x, y), hw::far_read8(image, i));
             ++x;
             ++i;
         }

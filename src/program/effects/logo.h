@@ -12,8 +12,9 @@ constexpr uint8_t kEmblemHeight = 5;
 extern uint8_t LogoColours[kLogoColourCount * 3];
 // 4-bit R, G, B; scaled on the way to the DAC.
 extern const uint8_t EmblemColours[kEmblemColourCount * 3];
-// Palette indices (0 or 169-174), top row first.
-extern const uint8_t EmblemImage[kEmblemWidth * kEmblemHeight];
+// The emblem's pixels are the EmblemImage blob: palette indices (0 or
+// 169-174), top row first.
+constexpr uint8_t kEmblemColourIndex = 169;
 
 // The logo's colours to the DAC's range, in place (once, at start-up).
 void scale_logo_colours();
