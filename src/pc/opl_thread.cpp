@@ -5,15 +5,9 @@
 #include <algorithm>
 #include <system_error>
 
-namespace pc {
+#include "threads.h"
 
-namespace {
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-constexpr bool kThreadsExist = false;
-#else
-constexpr bool kThreadsExist = true;
-#endif
-}  // namespace
+namespace pc {
 
 OplThread::OplThread(std::unique_ptr<OplChip> chip, bool threaded) : chip_(std::move(chip)) {
     if (!threaded || !kThreadsExist) return;

@@ -35,7 +35,9 @@ import struct
 import subprocess
 import sys
 import time
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dos"))
+from dosbox import read_png  # noqa: E402  the host's frames, read as the DOSBox tests read them
 
 SKIP = 77
 SKIP_MESSAGE = b"Intro skipped\n\r"
@@ -151,44 +153,6 @@ def read_ppm(path):
     return width, height, pixels[:width * height * 3]
 
 
-def png_rows(path):
-    """An 8-bit indexed PNG (the host's --png frames): rows of indices and the palette."""
-    with open(path, "rb") as f:
-        data = f.read()
-    pos, idat, palette = 8, [], b""
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        pos += 12 + length
-        if kind == b"IHDR":
-            width, height = struct.unpack(">II", body[:8])
-        elif kind == b"PLTE":
-            palette = body
-        elif kind == b"IDAT":
-            idat.append(body)
-    raw = zlib.decompress(b"".join(idat))
-    stride, rows, previous = width + 1, [], bytearray(width)
-    for y in range(height):
-        kind, line = raw[y * stride], bytearray(raw[y * stride + 1:(y + 1) * stride])
-        for x in range(width):
-            a = line[x - 1] if x else 0
-            b = previous[x]
-            c = previous[x - 1] if x else 0
-            if kind == 1:
-                line[x] = (line[x] + a) & 0xFF
-            elif kind == 2:
-                line[x] = (line[x] + b) & 0xFF
-            elif kind == 3:
-                line[x] = (line[x] + (a + b) // 2) & 0xFF
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
-        rows.append(bytes(line))
-        previous = line
-    return rows, palette
-
-
 # The DAC's 6 bits: the host widens them as (v << 2) | (v >> 4), QEMU as v << 2.
 SIX_BITS = bytes(v & 0xFC for v in range(256))
 
@@ -202,11 +166,11 @@ def host_lower_areas(args, folder):
     check(r.returncode == 0, "the host run failed: %s" % r.stderr.decode(errors="replace"))
     areas = set()
     for name in sorted(os.listdir(folder)):
-        rows, palette = png_rows(os.path.join(folder, name))
+        _, _, rows, palette = read_png(os.path.join(folder, name))
         rgb = bytearray()
         for row in rows[LOWER_AREA_FIRST_LINE:]:
             for index in row:
-                rgb += palette[3 * index:3 * index + 3]
+                rgb += bytes(palette[index])
         areas.add(bytes(rgb).translate(SIX_BITS))
     return areas
 

@@ -13,16 +13,11 @@
 
 #include "pc/opl/nuked_opl2.h"
 #include "pc/opl_chip.h"
+#include "pc/threads.h"
 
 namespace pc {
 
 namespace {
-
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-constexpr bool kThreadsExist = false;
-#else
-constexpr bool kThreadsExist = true;
-#endif
 
 // A capture hands the chip block after block with hardly a pause between
 // them: a thread waiting for the next block or for its helpers looks for it

@@ -44,15 +44,18 @@ bool tail_asks_to_skip() {
     return i == 'i' || i == 'I';
 }
 
-[[noreturn]] void skip_intro() {
+// A '$'-terminated line through DOS, then the exit with `code`.
+[[noreturn]] void say_and_terminate(const char* text, uint16_t size, uint8_t code) {
     hw::regs r{};
-    const hw::far_ptr message = hw::near_address(skip_message, sizeof skip_message);
+    const hw::far_ptr message = hw::near_address(text, size);
     r.set_ah(kDosPrintString);
     r.ds = message.segment;
     r.dx = message.offset;
     hw::interrupt(kDosInterrupt, r);
-    terminate(0);
+    terminate(code);
 }
+
+[[noreturn]] void skip_intro() { say_and_terminate(skip_message, sizeof skip_message, 0); }
 
 bool vga_present() {
     hw::regs r{};
@@ -67,13 +70,7 @@ bool vga_present() {
 // nothing else is touched. The start-up code prints the same on a CPU
 // older than the 386.
 [[noreturn]] void refuse_machine() {
-    hw::regs r{};
-    const hw::far_ptr message = hw::near_address(retrace_machine_message, sizeof retrace_machine_message);
-    r.set_ah(kDosPrintString);
-    r.ds = message.segment;
-    r.dx = message.offset;
-    hw::interrupt(kDosInterrupt, r);
-    terminate(kWrongMachineExitCode);
+    say_and_terminate(retrace_machine_message, sizeof retrace_machine_message, kWrongMachineExitCode);
 }
 
 }  // namespace

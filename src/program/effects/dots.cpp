@@ -148,6 +148,34 @@ bool in_upper_area(uint16_t address) { return address >= kLowerAreaBytes; }
 // kept by draw_lower_dots for the next frame's erase.
 uint16_t next_row_offset[kDotCount];
 
+// The plane row offset a dot is drawn on this frame: the lower area's rows
+// from its y alone, the upper area's below the raster line.
+uint16_t row_offset_of(uint16_t i) {
+    const uint16_t row = dot_y[i] > kLastUpperY ? uint16_t(dot_y[i] - kLowerRowBias)
+                                                : uint16_t(dot_y[i] + kUpperRowBias + previous_bounce);
+    return uint16_t(row * vga::kRowBytes);
+}
+
+// One area's erase and draw: the pixels of the last places that lie in it,
+// then those of the new places. The upper area comes first in a frame and
+// works the new rows out; the lower area comes last and hands them on for
+// the next frame's erase.
+template <bool Upper>
+void redraw_area() {
+    for (uint16_t i = 0; i < kDotCount; ++i) {
+        const uint16_t last = pixel_address(dot_row_offset[i], dot_previous_x[i]);
+        if (in_upper_area(last) == Upper) plot_dot(last, plane_of(dot_previous_x[i]), dot_plot_mode::erase, 0);
+    }
+    for (uint16_t i = 0; i < kDotCount; ++i) {
+        if (Upper) next_row_offset[i] = row_offset_of(i);
+        if (!Upper) dot_row_offset[i] = next_row_offset[i];
+        const uint16_t next = pixel_address(next_row_offset[i], dot_x[i]);
+        if (in_upper_area(next) == Upper) {
+            plot_dot(next, plane_of(dot_x[i]), dot_plot_mode::draw, colour_of_speed(dot_speed[i]));
+        }
+    }
+}
+
 // The four shifters' rule for one dot: one step of one coordinate, wrapping
 // at the edges of the field.
 uint16_t right_of(uint16_t x) { return x == kRightmostX ? 0 : uint16_t(x + 1); }
@@ -247,19 +275,7 @@ void draw_dots() {
 // picture left is the one of doing it all at once after the writer.
 void draw_upper_dots() {
     hw::disable_interrupts();
-    for (uint16_t i = 0; i < kDotCount; ++i) {
-        const uint16_t last = pixel_address(dot_row_offset[i], dot_previous_x[i]);
-        if (in_upper_area(last)) plot_dot(last, plane_of(dot_previous_x[i]), dot_plot_mode::erase, 0);
-    }
-    for (uint16_t i = 0; i < kDotCount; ++i) {
-        const uint16_t row = dot_y[i] > kLastUpperY ? uint16_t(dot_y[i] - kLowerRowBias)
-                                                    : uint16_t(dot_y[i] + kUpperRowBias + previous_bounce);
-        next_row_offset[i] = uint16_t(row * vga::kRowBytes);
-        const uint16_t next = pixel_address(next_row_offset[i], dot_x[i]);
-        if (in_upper_area(next)) {
-            plot_dot(next, plane_of(dot_x[i]), dot_plot_mode::draw, colour_of_speed(dot_speed[i]));
-        }
-    }
+    redraw_area<true>();
     hw::enable_interrupts();
 }
 
@@ -267,16 +283,6 @@ void draw_upper_dots() {
 // kept for the next frame's erase.
 void draw_lower_dots() {
     hw::disable_interrupts();
-    for (uint16_t i = 0; i < kDotCount; ++i) {
-        const uint16_t last = pixel_address(dot_row_offset[i], dot_previous_x[i]);
-        if (!in_upper_area(last)) plot_dot(last, plane_of(dot_previous_x[i]), dot_plot_mode::erase, 0);
-    }
-    for (uint16_t i = 0; i < kDotCount; ++i) {
-        dot_row_offset[i] = next_row_offset[i];
-        const uint16_t next = pixel_address(next_row_offset[i], dot_x[i]);
-        if (!in_upper_area(next)) {
-            plot_dot(next, plane_of(dot_x[i]), dot_plot_mode::draw, colour_of_speed(dot_speed[i]));
-        }
-    }
+    redraw_area<false>();
     hw::enable_interrupts();
 }
