@@ -2,6 +2,7 @@
 # (version and date filled in), the desktop entry and the icon.
 #   bin/retrace, bin/retrace-dos (the DOSBox launcher)
 #   share/retrace/RETRACE.EXE
+#   share/retrace/templates/retrace.html (the page, when tools/dev web has built it)
 #   share/man/man6/retrace.6, share/man/man6/retrace-dos.6
 #   share/applications/ID.desktop, share/metainfo/ID.metainfo.xml (ID: RETRACE_APP_ID)
 #   share/icons/hicolor/{16x16,...,256x256,scalable}/apps/retrace.{png,svg}
@@ -27,6 +28,28 @@ if(RETRACE_DOS)
 else()
   set(RETRACE_MAN_PAGES retrace)
 endif()
+# The page (build/web/index.html, made by tools/dev web after this build, not
+# by it): --write-page starts from it, and it plays in a browser as it is. In
+# a templates folder, which tells Debian's lintian an HTML file there is no
+# documentation misplaced. A build without it installs everything else and
+# says so. retrace finds it
+# from its own folder, by the path from the one to the other under the same
+# prefix, so no folder of the build or the install is compiled in.
+set(RETRACE_PAGE_BUILT ${CMAKE_BINARY_DIR}/web/index.html)
+set(RETRACE_PAGE_NAME retrace.html)
+file(RELATIVE_PATH RETRACE_PAGE_FROM_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR}
+  ${CMAKE_INSTALL_FULL_DATADIR}/retrace/templates/${RETRACE_PAGE_NAME})
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/host/maker/write_page.cpp APPEND PROPERTY
+  COMPILE_DEFINITIONS RETRACE_INSTALLED_PAGE="${RETRACE_PAGE_FROM_PROGRAM}")
+install(CODE "
+  set(page_folder \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/retrace/templates\")
+  if(EXISTS \"${RETRACE_PAGE_BUILT}\")
+    file(INSTALL \"${RETRACE_PAGE_BUILT}\" DESTINATION \"\${page_folder}\" RENAME ${RETRACE_PAGE_NAME})
+  else()
+    message(STATUS \"No page to install: ${RETRACE_PAGE_BUILT} is not built (tools/dev web); \"
+      \"without \${page_folder}/${RETRACE_PAGE_NAME} the installed retrace --write-page needs RETRACE_PAGE=FILE\")
+  endif()
+")
 # The man page names the files under the prefix of the install itself, which
 # cpack sets to /usr for the package: so it is made when installing.
 install(CODE "

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Puts the page together: one HTML file with the style, the page's script,
-the compiled module (its wasm already inlined as base64), the icon and the
-still frame of the first look inside.
+the compiled module (its wasm already inlined as base64) and the icon
+inside, and the number of the frame its first look shows; that frame is put
+in by the native retrace (--write-page), which draws it.
 
-usage: make_page.py page.html page.css page.js retrace.js icon.png poster.png POSTER_FRAME out.html"""
+usage: make_page.py page.html page.css page.js retrace.js icon.png POSTER_FRAME out.html"""
 import base64
 import os
 import re
@@ -23,14 +24,14 @@ def png_data_url(path):
 
 
 def main():
-    if len(sys.argv) != 9:
+    if len(sys.argv) != 8:
         sys.exit(__doc__.strip().splitlines()[-1])
-    html_path, css_path, page_path, module_path, icon_path, poster_path, poster_frame, out_path = sys.argv[1:9]
+    html_path, css_path, page_path, module_path, icon_path, poster_frame, out_path = sys.argv[1:8]
     read = lambda p: open(p, encoding="utf-8").read()
     template = read(html_path)
     parts = {
         "STYLE": read(css_path), "PAGE": script(read(page_path)), "MODULE": script(read(module_path)),
-        "ICON": png_data_url(icon_path), "POSTER": png_data_url(poster_path), "POSTER_FRAME": str(int(poster_frame)),
+        "ICON": png_data_url(icon_path), "POSTER_FRAME": str(int(poster_frame)),
     }
     for mark in parts:
         if template.count(f"/*{mark}*/") != 1:

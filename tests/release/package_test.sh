@@ -5,8 +5,10 @@
 # from there.
 #   package_test.sh BUILD_DIR VERSION REVISION APP_ID
 # Checks that cpack wants a Maintainer, the package's fields and files, the
-# skip path, a 100-frame headless run (101 PNG frames), and that the version
-# is the same everywhere.
+# skip path, a 100-frame headless run (101 PNG frames), that the version is
+# the same everywhere, and the page: packaged when the build has it (tools/dev
+# web), and the packaged retrace writing a page with the test set from it
+# (without it, saying where it looked).
 set -euo pipefail
 build=$1
 version=$2
@@ -64,6 +66,7 @@ done
 man=$(gzip -dc "$root/usr/share/man/man6/retrace.6.gz")
 grep -q "^\.TH RETRACE 6 .*\"retrace $version\"" <<< "$man" || fail "the man page does not carry version $version"
 grep -q "/usr/share/retrace/RETRACE.EXE" <<< "$man" || fail "the man page names the wrong place for RETRACE.EXE"
+grep -q "/usr/share/retrace/templates/retrace.html" <<< "$man" || fail "the man page names the wrong place for the page"
 gzip -dc "$root/$doc/changelog.gz" | grep -q "^## $version " || fail "the upstream changelog has no entry for $version"
 gzip -dc "$root/$doc/changelog.Debian.gz" | head -1 | grep -q "^retrace ($version-$revision) " ||
     fail "changelog.Debian.gz does not begin with $version-$revision"
@@ -83,4 +86,22 @@ out=$("$retrace" /ni | od -An -c | tr -s ' ')
 frames=$(find "$work/frames" -name 'frame-*.png' | wc -l)
 [ "$frames" -eq 101 ] || fail "retrace --frames 100 --png wrote $frames frames, not 101"
 [ -s "$work/frames/frame-000101.png" ] || fail "no frame-000101.png"
-echo "PASS: $(basename "$deb"), $(dpkg-deb -f "$deb" Installed-Size) KB installed, the same bytes twice"
+page=$build/web/index.html
+packaged_page=usr/share/retrace/templates/retrace.html
+set=$(cd "$(dirname "$0")/../maker/set" && pwd)
+if [ -s "$page" ]; then
+    cmp -s "$root/$packaged_page" "$page" || fail "the packaged /$packaged_page is not the built page"
+    env -u RETRACE_PAGE "$retrace" --assets "$set" --write-page "$work/mine.html" 2> "$work/page.err" ||
+        { cat "$work/page.err"; fail "the packaged retrace --write-page failed"; }
+    grep -q '<script id="retrace-assets" type="application/json">{"blobs":{' "$work/mine.html" ||
+        fail "the page the packaged retrace wrote does not carry the set"
+    pages=" and its page"
+else
+    [ ! -e "$root/$packaged_page" ] || fail "the package has a page that the build did not make"
+    env -u RETRACE_PAGE "$retrace" --write-page "$work/mine.html" 2> "$work/page.err" &&
+        fail "the packaged retrace wrote a page without one to start from"
+    grep -qF "$(realpath "$root")/$packaged_page" "$work/page.err" ||
+        { cat "$work/page.err"; fail "the packaged retrace --write-page does not say it looked at /$packaged_page"; }
+    pages=", no page (none built)"
+fi
+echo "PASS: $(basename "$deb")${pages}, $(dpkg-deb -f "$deb" Installed-Size) KB installed, the same bytes twice"

@@ -1,9 +1,12 @@
 // retrace --write-exe: the built-in assets give the built RETRACE.EXE byte
 // for byte; a set too large for the program is refused with what is over
-// and by how much. (That a written program with other assets shows the
+// and by how much. retrace --write-page: the set in the page's head, its
+// first look drawn with it, and where it looks for the page. (That a written program with other assets shows the
 // host's frames in DOSBox is tests/dos/test_written_exe.py.)
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -106,13 +109,96 @@ TEST(WritePage, CarriesTheBlobsThatDifferInItsHead) {
               std::string::npos);
 }
 
+std::string from_base64(const std::string& text) {
+    static const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    uint32_t bits = 0;
+    int have = 0;
+    for (char c : text) {
+        const size_t d = digits.find(c);
+        if (d == std::string::npos) break;  // the padding
+        bits = bits << 6 | uint32_t(d);
+        if ((have += 6) >= 8) out += char(bits >> (have -= 8) & 0xFF);
+    }
+    return out;
+}
+
+// The PNG a page's first look shows (its still frame), "" when none.
+std::string poster_png(const std::string& page) {
+    const std::string start = "<img id=\"poster\" src=\"data:image/png;base64,";
+    const size_t from = page.find(start);
+    if (from == std::string::npos) return "";
+    const size_t at = from + start.size();
+    return from_base64(page.substr(at, page.find('"', at) - at));
+}
+
+// The first look of a written page is the frame the page names (its
+// data-frame) with the set it carries, the very PNG `retrace --frames N
+// --png` writes with that set, whatever the page it started from showed:
+// the build draws its own page's so (from a page without it), --write-page a
+// set's. (That the page shows it, pixel for pixel, is tests/web/page_test.py.)
+TEST(WritePage, DrawsItsFirstLookWithTheSetItCarries) {
+    TempDir dir;
+    {
+        std::ofstream(dir / "start.html") << "<html><head></head><body><img id=\"poster\" src=\"\" "
+                                             "data-frame=\"500\" alt=\"\" hidden></body></html>";
+    }
+    ChildOptions o;
+    o.env["RETRACE_PAGE"] = dir / "start.html";
+    struct Case {
+        const char* name;
+        std::vector<std::string> assets;
+    };
+    std::string shown[2];
+    const Case cases[] = {{"built-in", {}}, {"set", {"--assets", RETRACE_SOURCE_DIR "/tests/maker/set"}}};
+    for (size_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(cases[k].name);
+        const std::string name = cases[k].name;
+        std::vector<std::string> args = cases[k].assets;
+        args.insert(args.end(), {"--write-page", dir / (name + ".html")});
+        const ChildResult written = run_retrace(args, o);
+        ASSERT_EQ(written.exit_code, 0) << written.err;
+        args = cases[k].assets;
+        args.insert(args.end(), {"--no-sound", "--frames", "500", "--png", dir / name});
+        ASSERT_EQ(run_retrace(args).exit_code, 0);
+        shown[k] = poster_png(read_file(dir / (name + ".html")));
+        ASSERT_FALSE(shown[k].empty()) << "no still frame";
+        EXPECT_TRUE(shown[k] == read_file(dir / (name + "/frame-000500.png"))) << "not frame 500";
+        // Written again from the written page, it shows the same.
+        ChildOptions again = o;
+        again.env["RETRACE_PAGE"] = dir / (name + ".html");
+        ASSERT_EQ(run_retrace({"--write-page", dir / "again.html"}, again).exit_code, 0);
+        EXPECT_TRUE(poster_png(read_file(dir / "again.html")) == read_file(dir / "built-in/frame-000500.png"))
+            << "the page written again with the built-in set shows the built-in frame";
+    }
+    EXPECT_NE(shown[0], shown[1]) << "the set's frame 500 is not the built-in one";
+}
+
+// Without a page to start from it says where it looked and what to set:
+// $RETRACE_PAGE when given, else beside the program (a build folder's
+// web/index.html) and where an install puts the page.
 TEST(WritePage, SaysWhereThePageIsMissing) {
     TempDir dir;
     ChildOptions o;
     o.env["RETRACE_PAGE"] = dir / "none.html";
     const ChildResult r = run_retrace({"--write-page", dir / "page.html"}, o);
     EXPECT_EQ(r.exit_code, 2);
-    EXPECT_NE(r.err.find("no page to start from at " + (dir / "none.html")), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("no page to start from at " + (dir / "none.html") + " ("), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "page.html"));
+    // A copy of the program in a folder of its own has neither.
+    fs::create_directories(dir / "bin");
+    fs::copy_file(retrace_binary(), dir / "bin/retrace");
+    const int status = std::system(("env -u RETRACE_PAGE '" + (dir / "bin/retrace") + "' --write-page '" +
+                                    (dir / "page.html") + "' 2> '" + (dir / "err") + "'")
+                                       .c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    const std::string err = read_file(dir / "err");
+    EXPECT_NE(err.find("no page to start from at " + (dir / "bin/web/index.html") + " nor at " +
+                       (dir / "share/retrace/templates/retrace.html") + " ("),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("RETRACE_PAGE=FILE"), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(dir / "page.html"));
 }
 

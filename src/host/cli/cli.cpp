@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "host/front_ends/window_keys_help.h"
+#include "host/maker/write_page.h"
 #include "host/version.h"
 
 namespace host {
@@ -375,9 +376,15 @@ Any front end:
                           program's segments or for a 386 with 640 KB is
                           refused with what is over and by how much
   --write-page FILE       write the one-file web page carrying the assets
-                          instead of running (from web/index.html beside
-                          retrace, as tools/dev web builds it, or the page
-                          $RETRACE_PAGE names)
+                          instead of running, its still frame (the first
+                          look) drawn with them. It starts from the page
+                          $RETRACE_PAGE names, else from web/index.html
+                          beside retrace (a build's, made by tools/dev
+                          web), else from an install's, from retrace's
+                          folder at
+                          )" +
+                       std::string(installed_page()) +
+                       R"(
   --tail=RAW              the command tail byte for byte, at most 126 bytes
                           (in bash --tail=$'\t/ni' for a tab before /ni,
                           --tail= for an empty tail); not with tail words

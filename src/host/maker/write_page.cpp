@@ -11,11 +11,17 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "host/cli/cli.h"
 #include "host/maker/asset_dir.h"
 #include "host/outputs/staged_file.h"
 #include "host/session/session.h"
+
+// Where an install puts the page, from the program's folder (install.cmake).
+#ifndef RETRACE_INSTALLED_PAGE
+#error "RETRACE_INSTALLED_PAGE: the installed page's path relative to the installed program's folder"
+#endif
 
 namespace host {
 
@@ -54,8 +60,9 @@ long poster_frame(const std::string& page) {
     return at == std::string::npos ? 0 : std::strtol(page.c_str() + at + std::strlen(kPosterFrame), nullptr, 10);
 }
 
-// Frame `frame` of this retrace run headless with the assets of `dir`, as a
-// PNG file's bytes ("" when the run fails).
+// Frame `frame` of this retrace run headless with the assets of `dir` (the
+// built-in ones when ""), as a PNG file's bytes ("" when the run fails): a
+// fresh process, as the program's state begins only once in one.
 std::string draw_frame(long frame, const std::string& dir) {
     char work[] = "/tmp/retrace-poster-XXXXXX";
     if (!mkdtemp(work)) return "";
@@ -68,8 +75,12 @@ std::string draw_frame(long frame, const std::string& dir) {
             dup2(null, 1);
             dup2(null, 2);
         }
-        execl("/proc/self/exe", "retrace", "--no-sound", "--frames", count.c_str(), "--png", frames.c_str(), "--assets",
-              dir.c_str(), static_cast<char*>(nullptr));
+        if (dir.empty())
+            execl("/proc/self/exe", "retrace", "--no-sound", "--frames", count.c_str(), "--png", frames.c_str(),
+                  static_cast<char*>(nullptr));
+        else
+            execl("/proc/self/exe", "retrace", "--no-sound", "--frames", count.c_str(), "--png", frames.c_str(),
+                  "--assets", dir.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
@@ -84,19 +95,25 @@ std::string draw_frame(long frame, const std::string& dir) {
     return png;
 }
 
-// The page tools/dev web builds sits beside the program it was built with
-// (build/retrace, build/web/index.html). Found from the program's own place,
-// not from a path compiled in, so an installed or copied retrace names no
-// build folder and two builds in different folders are the same bytes.
-std::string built_page_path() {
+// The places the page to start from is looked for, in this order. Found
+// from the program's own place, not from a path compiled in, so two builds
+// in different folders are the same bytes and an installed retrace names no
+// build folder: a build folder's page sits beside its program
+// (build/retrace, build/web/index.html, as tools/dev web makes it); an
+// installed one where the install put it (RETRACE_INSTALLED_PAGE, relative
+// to the program's folder). $RETRACE_PAGE, when set, is the only place.
+std::vector<std::string> page_places() {
     const char* given = std::getenv("RETRACE_PAGE");
-    if (given && *given) return given;
+    if (given && *given) return {given};
     std::error_code ec;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ((ec ? std::filesystem::path(".") : self.parent_path()) / "web" / "index.html").string();
+    const std::filesystem::path folder = ec ? std::filesystem::path(".") : self.parent_path();
+    return {(folder / "web" / "index.html").string(), (folder / installed_page()).lexically_normal().string()};
 }
 
 }  // namespace
+
+const char* installed_page() { return RETRACE_INSTALLED_PAGE; }
 
 std::string page_with_assets(const std::string& page, const checker::Blobs& blobs, const checker::Blobs& built_in,
                              const std::string& pages_source) {
@@ -135,10 +152,18 @@ std::string page_with_poster(const std::string& page, const std::string& frame_p
 }
 
 int write_page(const checker::Blobs& blobs, const std::string& assets_dir, const std::string& path) {
-    const std::string source = built_page_path();
+    const std::vector<std::string> places = page_places();
+    std::string source;
+    for (const std::string& place : places)
+        if (std::filesystem::is_regular_file(place)) {
+            source = place;
+            break;
+        }
     std::ifstream in(source, std::ios::binary);
-    if (!in) {
-        report_error("--write-page: no page to start from at " + source +
+    if (source.empty() || !in) {
+        std::string where = places[0];
+        for (size_t k = 1; k < places.size(); ++k) where += (k + 1 < places.size() ? ", at " : " nor at ") + places[k];
+        report_error("--write-page: no page to start from at " + where +
                      " (build it with tools/dev web, or name one with RETRACE_PAGE=FILE)");
         return kUsageExit;
     }
@@ -146,9 +171,12 @@ int write_page(const checker::Blobs& blobs, const std::string& assets_dir, const
     const std::string pages_source =
         assets_dir.empty() ? "" : read_file((std::filesystem::path(assets_dir) / checker::kPagesSource).string());
     std::string text = page_with_assets(page, blobs, built_in_blobs(), pages_source);
-    if (!assets_dir.empty() && text != page) {
-        const long frame = poster_frame(page);
-        const std::string png = frame > 0 ? draw_frame(frame, assets_dir) : "";
+    // The first look shows the frame of the set the page now carries,
+    // whatever the page it started from showed (the build makes its own
+    // page's so, too).
+    const long frame = poster_frame(page);
+    if (frame > 0) {
+        const std::string png = draw_frame(frame, assets_dir);
         if (png.empty()) {
             report_error("--write-page: cannot draw frame " + std::to_string(frame) + " for the page's first look");
             return kHostFailureExit;

@@ -1,9 +1,11 @@
 // retrace --write-page FILE: the one-file page carrying a set's assets. The
-// page is the one the build made (tools/dev web: build/web/index.html, or
-// the file $RETRACE_PAGE names); the assets that differ from the built-in
-// ones go into an element of their own, which the page hands to the
-// program's door before each run (src/web/page.js); the still frame of its
-// first look is drawn again with them by a headless run of this retrace.
+// page is the one the build made (tools/dev web: build/web/index.html beside
+// build/retrace; installed, share/retrace/templates/retrace.html; or the file
+// $RETRACE_PAGE names); the assets that differ from the built-in ones go
+// into an element of their own, which the page hands to the program's door
+// before each run (src/web/page.js); the still frame of its first look is
+// drawn again with them by a headless run of this retrace (as the build
+// draws its own page's, src/web/CMakeLists.txt).
 #pragma once
 
 #include <string>
@@ -20,6 +22,10 @@ std::string page_with_assets(const std::string& page, const checker::Blobs& blob
 // The page with its first look (the still frame behind the prompt) drawn
 // again from a set's assets: `frame_png` is that frame as a PNG file.
 std::string page_with_poster(const std::string& page, const std::string& frame_png);
+
+// Where an install keeps the page, as a path from the installed retrace's
+// folder (../share/retrace/templates/retrace.html under one prefix).
+const char* installed_page();
 
 // Writes the file (under a temporary name until complete); reports on
 // stderr and returns the exit code. `assets_dir` is where `blobs` came from
