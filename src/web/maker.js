@@ -14,8 +14,11 @@
   const kScrollBlob = 3, kPagesBlob = 4;  // hw::blob's ScrollText and PageText
   const kCheckMs = 250;                   // a pause in typing this long checks the text
   const kAssetsStart = '<script id="retrace-assets" type="application/json">';
+  const kPosterStart = '<img id="poster" src="';
+  const kStillBurstMs = 20;               // longest the first look's run keeps the page busy at once
 
   let checker = null;   // a module instance of its own: checks, and writes RETRACE.EXE
+  let makeModule = null;  // page.js's way of making a module, with the page's own files
   let edited = false;   // the panel's texts, not the page's own, go to the runs
   let playFrom = 0;     // where in the scroll text the next run begins
   const texts = { scroll: '', pages: '' };
@@ -60,7 +63,48 @@
     return { bytes: checker.HEAPU8.slice(p, p + n), problem: '' };
   }
 
-  // This page with the panel's texts (and the files the page carried).
+  // The first look of the page the panel writes: frame `frame` of the intro
+  // with the panel's texts (and the files the page carried), as a PNG data:
+  // address. A module of its own plays it from power-on, without a sound
+  // card, as retrace --write-page draws a set's, in bursts between which the
+  // running intro goes on; it is left where it stands once the frame is made.
+  function stillFrame(frame) {
+    return makeModule().then(({ module, handlers }) => new Promise((resolve, reject) => {
+      for (const blob of [kScrollBlob, kPagesBlob]) {
+        const bytes = blobOf(checker, blob);
+        const p = module._malloc(bytes.length || 1);
+        module.HEAPU8.set(bytes, p);
+        module._web_use_blob(blob, p, bytes.length);
+        module._free(p);
+      }
+      let still = null, burstEnd = 0;
+      handlers.frame = (number, pixels, dac) => {
+        if (number === frame) still = window.retracePage.still(pixels, dac);
+      };
+      handlers.audio = handlers.stdout = () => {};
+      handlers.frameDone = (wakeUp) => {
+        if (still) return resolve(still);
+        if (performance.now() < burstEnd) return wakeUp();
+        setTimeout(() => {
+          burstEnd = performance.now() + kStillBurstMs;
+          try {
+            wakeUp();
+          } catch (e) {
+            reject(e);
+          }
+        }, 0);
+      };
+      handlers.exit = (code) => reject(new Error('the intro ended (' + code + ') before frame ' + frame +
+                                                 (handlers.errors.length ? ': ' + handlers.errors.join(' ') : '')));
+      const tail = module._malloc(1);
+      module.HEAPU8[tail] = 0;  // no words after the program's name
+      burstEnd = performance.now() + kStillBurstMs;
+      module._web_run(tail, 0, 0);
+    }));
+  }
+
+  // This page with the panel's texts (and the files the page carried), its
+  // first look drawn with them: a promise of its text.
   function page() {
     const given = document.getElementById('retrace-assets');
     const blobs = given ? JSON.parse(given.textContent).blobs : {};
@@ -72,11 +116,14 @@
     // are in the body.
     const head = kPageSource.indexOf('</head>');
     const start = kPageSource.slice(0, head).indexOf(kAssetsStart);
+    let text = kPageSource.slice(0, head) + element + '\n' + kPageSource.slice(head);
     if (start >= 0) {
       const after = kPageSource.indexOf(end, start) + end.length;
-      return kPageSource.slice(0, start) + element + kPageSource.slice(after);
+      text = kPageSource.slice(0, start) + element + kPageSource.slice(after);
     }
-    return kPageSource.slice(0, head) + element + '\n' + kPageSource.slice(head);
+    const poster = text.indexOf(kPosterStart) + kPosterStart.length;
+    const frame = Number(document.getElementById('poster').dataset.frame);
+    return stillFrame(frame).then((url) => text.slice(0, poster) + url + text.slice(text.indexOf('"', poster)));
   }
 
   function download(name, bytes, type) {
@@ -185,7 +232,13 @@
     $('maker-problem').textContent = made.problem;
     if (made.bytes) download('RETRACE.EXE', made.bytes, 'application/octet-stream');
   });
-  $('maker-page').addEventListener('click', () => download('retrace.html', page(), 'text/html'));
+  $('maker-page').addEventListener('click', () => {
+    $('maker-problem').textContent = 'Drawing the page\u2019s first look\u2026';
+    page().then((text) => {
+      $('maker-problem').textContent = '';
+      download('retrace.html', text, 'text/html');
+    }, (e) => ($('maker-problem').textContent = 'The page was not written: ' + e.message));
+  });
   toggle.addEventListener('click', () => {
     panel.hidden = !panel.hidden;
     toggle.textContent = panel.hidden ? 'Make your own' : 'Close';
@@ -207,7 +260,8 @@
     prepare,
     // Called by page.js with its way of making a module (with the page's
     // own files given to it).
-    start(makeModule) {
+    start(make) {
+      makeModule = make;
       makeModule().then(({ module }) => ready(module));
     },
     // For the tests: what the buttons would download.

@@ -161,8 +161,8 @@
     out.drawImage(source, 0, 0, canvas.width, canvas.height);
   }
 
-  function draw(f) {
-    const dac = f.dac;
+  // A frame's colours into `words` (an ImageData's, 320 x 400).
+  function paint(words, pixels, dac) {
     for (let i = 0; i < 256; ++i) {
       // 6-bit DAC values widened as (v << 2) | (v >> 4); ImageData is RGBA in
       // memory, so little-endian ABGR as a word.
@@ -171,8 +171,11 @@
       const b = (dac[3 * i + 2] << 2) | (dac[3 * i + 2] >> 4);
       palette[i] = 0xff000000 | (b << 16) | (g << 8) | r;
     }
-    const px = f.pixels;
-    for (let i = 0; i < px.length; ++i) image32[i] = palette[px[i]];
+    for (let i = 0; i < pixels.length; ++i) words[i] = palette[pixels[i]];
+  }
+
+  function draw(f) {
+    paint(image32, f.pixels, f.dac);
     sourceCtx.putImageData(image, 0, 0);
     enlarge();
     lastShown = f;
@@ -706,6 +709,18 @@
   // under way is dropped, and the next one starts a frame later, once the
   // dropped run's tick has seen it go.
   window.retracePage = {
+    // A frame as the first look shows one: a PNG (as a data: address) of its
+    // 320 x 400 pixels in their colours.
+    still(pixels, dac) {
+      const c = document.createElement('canvas');
+      c.width = kWidth;
+      c.height = kHeight;
+      const ctx = c.getContext('2d');
+      const picture = ctx.createImageData(kWidth, kHeight);
+      paint(new Uint32Array(picture.data.buffer), pixels, dac);
+      ctx.putImageData(picture, 0, 0);
+      return c.toDataURL('image/png');
+    },
     restart() {
       if (['capturing', 'captured', 'starting'].includes(status.state)) return;
       if (run) {

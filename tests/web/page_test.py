@@ -682,7 +682,7 @@ class Maker(unittest.TestCase):
     message at its place; a good text restarts the running intro with it,
     frame for frame the native run with the same file; the RETRACE.EXE it
     downloads is the one --write-exe writes, and the page it downloads plays
-    the text."""
+    the text, its first look drawn with it."""
 
     def type_scroll(self, b, text):
         b.evaluate(f"""(() => {{ const t = document.getElementById('maker-scroll');
@@ -737,6 +737,17 @@ class Maker(unittest.TestCase):
                 self.assertEqual(got["exitCode"], 0, got["fault"])
                 self.assertEqual(base64.b64decode(got["picked"]["600"]["pixels"]),
                                  read_png(f"{tmp}/png/frame-000600.png")[0], "frame 600 of the downloaded page")
+                # Its first look is its own: the frame of the native run with
+                # the typed text, not the built-in one the panel's page showed.
+                b2.open("file://" + page)
+                b2.wait_for("document.getElementById('poster').complete", what="the still frame")
+                n = int(b2.evaluate("document.getElementById('poster').dataset.frame"))
+                indices, palette = read_png(f"{tmp}/png/frame-{n:06d}.png")
+                self.assertEqual(canvas_rgb(b2), b"".join(palette[3 * i:3 * i + 3] for i in indices),
+                                 f"frame {n} of the typed text behind the prompt")
+                subprocess.run([RETRACE, "--frames", str(n), "--png", tmp + "/built-in", "--no-sound"], check=True,
+                               stdout=subprocess.DEVNULL)
+                self.assertNotEqual(read_png(f"{tmp}/built-in/frame-{n:06d}.png")[0], indices, "the text shows")
 
 
 def main():
