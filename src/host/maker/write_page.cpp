@@ -68,6 +68,9 @@ std::string draw_frame(long frame, const std::string& dir) {
     if (!mkdtemp(work)) return "";
     const std::string frames = std::string(work) + "/frames";
     const std::string count = std::to_string(frame);
+    std::vector<const char*> args = {"retrace", "--no-sound", "--frames", count.c_str(), "--png", frames.c_str()};
+    if (!dir.empty()) args.insert(args.end(), {"--assets", dir.c_str()});
+    args.push_back(nullptr);
     const pid_t child = fork();
     if (child == 0) {
         const int null = open("/dev/null", O_WRONLY);
@@ -75,12 +78,7 @@ std::string draw_frame(long frame, const std::string& dir) {
             dup2(null, 1);
             dup2(null, 2);
         }
-        if (dir.empty())
-            execl("/proc/self/exe", "retrace", "--no-sound", "--frames", count.c_str(), "--png", frames.c_str(),
-                  static_cast<char*>(nullptr));
-        else
-            execl("/proc/self/exe", "retrace", "--no-sound", "--frames", count.c_str(), "--png", frames.c_str(),
-                  "--assets", dir.c_str(), static_cast<char*>(nullptr));
+        execv("/proc/self/exe", const_cast<char* const*>(args.data()));
         _exit(127);
     }
     int status = 0;
