@@ -2,7 +2,8 @@
 # (version and date filled in), the desktop entry and the icon.
 #   bin/retrace, bin/retrace-dos (the DOSBox launcher)
 #   share/retrace/RETRACE.EXE
-#   share/retrace/templates/retrace.html (the page, when tools/dev web has built it)
+#   share/retrace/templates/: retrace.html (the page, when tools/dev web has
+#     built it), and beside it the AdPlug source tarball and ADPLUG-NOTICE.txt
 #   share/man/man6/retrace.6, share/man/man6/retrace-dos.6
 #   share/applications/ID.desktop, share/metainfo/ID.metainfo.xml (ID: RETRACE_APP_ID)
 #   share/icons/hicolor/{16x16,...,256x256,scalable}/apps/retrace.{png,svg}
@@ -45,6 +46,10 @@ install(CODE "
   set(page_folder \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/retrace/templates\")
   if(EXISTS \"${RETRACE_PAGE_BUILT}\")
     file(INSTALL \"${RETRACE_PAGE_BUILT}\" DESTINATION \"\${page_folder}\" RENAME ${RETRACE_PAGE_NAME})
+    # The source of the LGPL emulator in it, and the notice, as its footer
+    # links them: beside it, as tools/dev web puts them.
+    file(GLOB beside \"${CMAKE_BINARY_DIR}/web/ADPLUG-NOTICE.txt\" \"${CMAKE_BINARY_DIR}/web/adplug_*.orig.tar.xz\")
+    file(INSTALL \${beside} DESTINATION \"\${page_folder}\")
   else()
     message(STATUS \"No page to install: ${RETRACE_PAGE_BUILT} is not built (tools/dev web); \"
       \"without \${page_folder}/${RETRACE_PAGE_NAME} the installed retrace --write-page needs RETRACE_PAGE=FILE\")

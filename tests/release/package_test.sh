@@ -91,6 +91,9 @@ packaged_page=usr/share/retrace/templates/retrace.html
 set=$(cd "$(dirname "$0")/../maker/set" && pwd)
 if [ -s "$page" ]; then
     cmp -s "$root/$packaged_page" "$page" || fail "the packaged /$packaged_page is not the built page"
+    for f in ADPLUG-NOTICE.txt "$(cd "$build/web" && ls adplug_*.orig.tar.xz)"; do
+        cmp -s "$root/$(dirname "$packaged_page")/$f" "$build/web/$f" || fail "the page's $f is not beside it"
+    done
     env -u RETRACE_PAGE "$retrace" --assets "$set" --write-page "$work/mine.html" 2> "$work/page.err" ||
         { cat "$work/page.err"; fail "the packaged retrace --write-page failed"; }
     grep -q '<script id="retrace-assets" type="application/json">{"blobs":{' "$work/mine.html" ||
