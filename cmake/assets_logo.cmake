@@ -1,10 +1,12 @@
 # Generators of the logo picture and the emblem's pixels.
 #   make_logo_mask  FreeType: draws the logo's letters into assets/logo_mask.txt
-#   make_logo       shades the mask into assets/logo.tga (integer arithmetic)
+#   make_logo       shades the mask into assets/logo.tga (integer arithmetic;
+#                   the colour map from assets/colours.txt beside the mask)
 #   make_emblem     assets/emblem.txt -> assets/emblem.bin (the checker's rules)
 # `ninja regenerate_logo` rebuilds the committed logo and emblem from their
 # sources; the program tests check that doing so changes nothing.
 retrace_asset_generator(make_logo)
+target_link_libraries(make_logo PRIVATE retrace_checker)
 retrace_asset_generator(make_emblem CHECK emblem.txt emblem.bin)
 target_link_libraries(make_emblem PRIVATE retrace_checker)
 

@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     const size_t record = header + blobs_end + layout;
     if (u32(exe, record) != symbol("__near_paragraph") || u32(exe, record + 4) != symbol("__image_paragraphs"))
         fail("the blob layout in the file is not what the map says");
-    for (int b = 0; b < 7; ++b) {  // one for each hw::blob
+    for (int b = 0; b < 8; ++b) {  // one for each hw::blob
         const std::string n = "__blob" + std::to_string(b);
         if (u32(exe, record + 8 + 8 * size_t(b)) != symbol((n + "_start").c_str()) ||
             u32(exe, record + 12 + 8 * size_t(b)) != symbol((n + "_end").c_str()))

@@ -7,7 +7,8 @@
 // from byte 786: 48 glyphs of 16 x 16 in three bands of 20, 20 and 8, in the
 // order of the scroller's character map. Pixel values are 0 (background) to
 // 6. The colour map is not read by the intro; it holds the scroller's cyan
-// colours so that the picture looks right in an image viewer.
+// colours (from colours.txt beside SOURCE) so that the picture looks right in
+// an image viewer.
 //
 // The source draws each glyph's shape ('#' ink, '.' background); the shades
 // are a bevel lit from the upper left, the same for every glyph: upper edges
@@ -21,9 +22,10 @@
 #include <string>
 #include <vector>
 
-#include "../src/program/display/scroller_colour_sets.h"
 #include "../src/program/effects/big_font.h"
 #include "ascii_art.h"
+#include "colours_file.h"
+#include "control/colour_tables.h"
 #include "tga_file.h"
 #include "tool_io.h"
 
@@ -35,11 +37,9 @@ constexpr int kWidth = 320;
 constexpr int kHeight = 48;
 constexpr int kMaxShade = 6;
 
-// The scroller's colour sets as stored (4-bit R, G, B, colour 0 the strip's
-// background); the picture shows the glyphs in cyan.
-constexpr uint8_t kColourSets[] = RETRACE_SCROLLER_COLOUR_SETS;
+// The picture shows the glyphs in the scroller's cyan set, the one the intro
+// starts with (4-bit R, G, B, colour 0 the strip's background).
 constexpr int kCyan = 2;
-constexpr const uint8_t* kCyanSet = kColourSets + kCyan * (kMaxShade + 1) * 3;
 
 const ascii_art::FontFormat kFormat = {
     kCharacters, kGlyphSize, ".#", "a glyph row is 16 cells of '.' or '#'", false,
@@ -61,12 +61,12 @@ uint8_t shade(const ascii_art::Glyph& g, int row, int column) {
     return row < kGlyphSize / 2 ? kUpperFace : kLowerFace;
 }
 
-std::vector<uint8_t> build(const std::map<char, ascii_art::Glyph>& glyphs) {
+std::vector<uint8_t> build(const std::map<char, ascii_art::Glyph>& glyphs, const std::vector<uint8_t>& colours) {
     tga::Image picture(kWidth, kHeight);
+    const uint8_t* cyan = colours.data() + colour_tables::kScrollerSets + kCyan * (kMaxShade + 1) * 3;
     // 4-bit values widen to 8 bits as v * 17 (15 becomes 255).
     for (int v = 0; v <= kMaxShade; ++v)
-        picture.set_colour(v, uint8_t(kCyanSet[3 * v] * 17), uint8_t(kCyanSet[3 * v + 1] * 17),
-                           uint8_t(kCyanSet[3 * v + 2] * 17));
+        picture.set_colour(v, uint8_t(cyan[3 * v] * 17), uint8_t(cyan[3 * v + 1] * 17), uint8_t(cyan[3 * v + 2] * 17));
     for (size_t i = 0; i < kCharacters.size(); ++i) {
         const ascii_art::Glyph& g = glyphs.at(kCharacters[i]);
         // Where the scroller reads the glyph.
@@ -83,5 +83,6 @@ std::vector<uint8_t> build(const std::map<char, ascii_art::Glyph>& glyphs) {
 
 int main(int argc, char** argv) {
     const tool::CheckedCommand command = tool::parse_checked_command("make_bigfont", "SOURCE.txt FILE.tga", argc, argv);
-    return tool::finish(command, build(ascii_art::read_font(command.tool, command.source, kFormat)));
+    const std::vector<uint8_t> colours = tool::colour_tables_beside(command.tool, command.source);
+    return tool::finish(command, build(ascii_art::read_font(command.tool, command.source, kFormat), colours));
 }

@@ -4,7 +4,8 @@
 // 8 bits a pixel, top row first. Pixel values 1-14 are the logo's shades
 // (dark green 1 to near white 14, the intro's logo colours); 0 is
 // transparent. The file's colour map holds the colour the intro shows for
-// each value, so the picture also looks right in an image viewer.
+// each value (the logo's colours of colours.txt beside MASK), so the picture
+// also looks right in an image viewer.
 //
 // Integer arithmetic only: the same mask gives the same bytes everywhere.
 #include <cstdint>
@@ -12,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "../src/program/effects/logo_colours.h"
 #include "ascii_art.h"
+#include "colours_file.h"
+#include "control/colour_tables.h"
 #include "tga_file.h"
 #include "tool_io.h"
 
@@ -24,10 +26,6 @@ constexpr int kHeight = 106;
 // Drawn pixels must stay in this box: row 0 is overwritten by the raster line
 // and columns 312-319 would wrap into the next video row.
 constexpr int kLeft = 3, kRight = 294, kTop = 3, kBottom = 103;
-
-// The intro's logo colours as stored (4-bit R, G, B), entry v for value v.
-constexpr int kLogoColourCount = 32;
-constexpr uint8_t kLogoColours[kLogoColourCount * 3] = RETRACE_LOGO_COLOURS;
 
 // Shades.
 constexpr uint8_t kOutline = 1;
@@ -158,11 +156,13 @@ int main(int argc, char** argv) {
             picture.pixel(x, y) = v;
         }
 
+    const std::vector<uint8_t> colours = tool::colour_tables_beside("make_logo", argv[1]);
+    const uint8_t* logo_colours = colours.data() + colour_tables::kLogo;
     for (int e = 0; e < kLogoColourCount; ++e) {
         // The DAC value (4-bit value times 4) widened from 6 to 8 bits.
         uint8_t rgb[3];
         for (int c = 0; c < 3; ++c) {
-            const int dac = kLogoColours[e * 3 + c] * 4;
+            const int dac = logo_colours[e * 3 + c] * 4;
             rgb[c] = uint8_t((dac << 2) | (dac >> 4));
         }
         picture.set_colour(e, rgb[0], rgb[1], rgb[2]);

@@ -15,21 +15,24 @@
 
 namespace checker {
 
-constexpr int kBlobCount = 7;
+constexpr int kBlobCount = 8;
 using Blobs = std::array<std::vector<uint8_t>, kBlobCount>;
 
 // The files a set may hold, and the blob each one gives.
 struct AssetFile {
     const char* name;
     hw::blob blob;
-    // Checks the file; gives the blob's bytes (the file's own but for the
-    // emblem, whose text gives its pixels).
-    std::vector<uint8_t> (*check)(const std::string& bytes, Report& report);
-    // The blob's file in assets/ and in a build (emblem.bin beside emblem.txt).
+    // Checks the file against the set's blobs so far (those of the files
+    // before it); gives the blob's bytes (the file's own but for the emblem
+    // and the colours, whose texts give their tables).
+    std::vector<uint8_t> (*check)(const std::string& bytes, const std::array<std::vector<uint8_t>, kBlobCount>& set,
+                                  Report& report);
+    // The blob's file in assets/ and in a build (emblem.bin beside
+    // emblem.txt, colours.bin beside colours.txt).
     const char* blob_file;
 };
-// scroll.txt, pages.txt, logo.tga, bigfont.tga, smallfont.tga, emblem.txt,
-// music.hsc; and
+// colours.txt, scroll.txt, pages.txt, logo.tga, bigfont.tga, smallfont.tga,
+// emblem.txt, music.hsc; and
 // pages_source.txt, which is typeset into the page text (and wins over a
 // pages.txt beside it, with a warning unless that holds the same pages).
 const std::vector<AssetFile>& asset_files();

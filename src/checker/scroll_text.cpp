@@ -1,7 +1,7 @@
 #include "checker/scroll_text.h"
 
+#include "checker/colours.h"
 #include "checker/scroll_script.h"
-#include "display/scroller_colour_sets.h"
 #include "effects/big_font.h"
 
 namespace checker {
@@ -40,33 +40,26 @@ std::string font_characters() {
     return "a-z, 0-9, the blank and" + marks;
 }
 
-void check_readability(const std::string& text, Report& report) {
+void check_readability(const std::string& text, const std::vector<uint8_t>& colour_tables, Report& report) {
+    const std::vector<uint8_t> sets = scroller_colour_sets(colour_tables);
     // Up to the end code, as the scroller reads it.
     const std::string played = text.substr(0, std::min(text.find('Z'), text.find('\0')));
     const std::string model_text = played + "Z";
-    scroll_script::Model model(model_text, scroller_colour_sets());
+    scroll_script::Model model(model_text, sets);
     const std::vector<scroll_script::Frame> frames = scroll_script::two_passes(model);
     auto warn = [&](const std::vector<scroll_script::Fault>& faults) {
         for (const scroll_script::Fault& f : faults) report.warning_in(text, size_t(f.at), f.what);
     };
     warn(scroll_script::long_blank_stretches(frames, model_text));
-    warn(scroll_script::fades_without_words(frames, model_text, scroller_colour_sets()));
+    warn(scroll_script::fades_without_words(frames, model_text, sets));
     warn(scroll_script::crowded_turns(frames, model_text));
     warn(scroll_script::long_sentences(frames, model_text));
 }
 
 }  // namespace
 
-const std::vector<uint8_t>& scroller_colour_sets() {
-    static const std::vector<uint8_t> sets = [] {
-        std::vector<uint8_t> v = RETRACE_SCROLLER_COLOUR_SETS;
-        for (uint8_t& b : v) b = uint8_t(b << 2);  // 4-bit values in the DAC's 6 bits
-        return v;
-    }();
-    return sets;
-}
-
-ScrollTextSummary check_scroll_text(const std::string& text, Report& report, bool readability) {
+ScrollTextSummary check_scroll_text(const std::string& text, Report& report,
+                                    const std::vector<uint8_t>* colour_tables) {
     ScrollTextSummary r;
     if (text.size() > kLongestText) {
         report.error("the text is " + std::to_string(text.size()) + " bytes, " +
@@ -114,7 +107,7 @@ ScrollTextSummary check_scroll_text(const std::string& text, Report& report, boo
     }
     if (!r.ended) report.warning_in(text, text.size(), "no Z: the text ends where the file does");
     if (!ink) report.error_in(text, 0, "the text shows nothing: it needs at least one letter before its end");
-    if (readability && !report.has_errors()) check_readability(text, report);
+    if (colour_tables && !report.has_errors()) check_readability(text, *colour_tables, report);
     return r;
 }
 

@@ -22,12 +22,10 @@ struct ScrollTextSummary {
     int colour = 2, speed = 1, direction = 1;
 };
 
-// The scroller's six colour sets in the DAC's 6-bit range, as the fade
-// steps through them.
-const std::vector<uint8_t>& scroller_colour_sets();
-
-// Checks `text`; with `readability`, also plays it through the scroller's
-// model for the warnings (skipped when the codes are wrong).
-ScrollTextSummary check_scroll_text(const std::string& text, Report& report, bool readability = true);
+// Checks `text`; given the set's ColourTables blob, also plays it through
+// the scroller's model with those colours for the warnings (skipped when the
+// codes are wrong).
+ScrollTextSummary check_scroll_text(const std::string& text, Report& report,
+                                    const std::vector<uint8_t>* colour_tables = nullptr);
 
 }  // namespace checker

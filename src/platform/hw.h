@@ -108,6 +108,7 @@ enum class blob : uint8_t {
     PageText,
     MusicModule,
     EmblemImage,
+    ColourTables,
 };
 far_ptr blob_address(blob b);
 uint16_t blob_size(blob b);

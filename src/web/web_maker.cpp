@@ -66,7 +66,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_maker_check(int kind, const char* data, int
         // Without the readability warnings: their model keeps every frame of
         // two passes (a hundred megabytes for a long text), more than the
         // page's 16 MB; retrace --assets gives them.
-        checker::check_scroll_text(text, report, false);
+        checker::check_scroll_text(text, report);
     } else {
         blob = hw::blob::PageText;
         bytes =

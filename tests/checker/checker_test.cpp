@@ -29,7 +29,7 @@ const checker::Blobs& built_in() {
     static const checker::Blobs blobs = [] {
         checker::Blobs b;
         for (const checker::AssetFile& f : checker::asset_files()) {
-            const std::string bytes = read_asset(f.name);
+            const std::string bytes = read_asset(f.blob_file);
             b[int(f.blob)].assign(bytes.begin(), bytes.end());
         }
         return b;
@@ -63,6 +63,52 @@ std::string patched(std::string bytes, size_t at, uint8_t value) {
 }
 
 std::string byte_at(long at) { return ": byte " + std::to_string(at) + ": "; }
+
+// The built-in colours.txt line by line, to break one line of.
+struct ColoursText {
+    std::vector<std::string> lines;
+    ColoursText() {
+        const std::string text = read_asset("colours.txt");
+        for (size_t at = 0; at < text.size();) {
+            const size_t end = text.find('\n', at);
+            lines.push_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+    }
+    // The number (from 1) of the first line after line `after` that starts
+    // with `start`.
+    int line(const std::string& start, int after = 0) const {
+        for (size_t i = size_t(after); i < lines.size(); ++i)
+            if (lines[i].rfind(start, 0) == 0) return int(i) + 1;
+        ADD_FAILURE() << "no line " << start;
+        return 0;
+    }
+    // The first colour line of table `name`.
+    int first_colour(const std::string& name) const {
+        for (int n = line("[" + name + "]");; ++n)
+            if (!lines[size_t(n)].empty() && lines[size_t(n)][0] != ';') return n + 1;
+    }
+    // The text with line `n` replaced by `by` (dropped when `by` is null),
+    // and `tail` appended.
+    std::string with(int n, const char* by, const std::string& tail = "") const {
+        std::string t;
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (int(i) + 1 != n)
+                t += lines[i] + "\n";
+            else if (by)
+                t += std::string(by) + "\n";
+        return t + tail;
+    }
+    // Lines `first` to `last` dropped.
+    std::string without(int first, int last) const {
+        std::string t;
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (int(i) + 1 < first || int(i) + 1 > last) t += lines[i] + "\n";
+        return t;
+    }
+};
+
+std::string at(int line, int column) { return ":" + std::to_string(line) + ":" + std::to_string(column) + ": "; }
 
 TEST(Checker, TheBuiltInFilesPass) {
     std::map<std::string, std::string> files;
@@ -102,6 +148,11 @@ TEST(Checker, EachRuleRefusesABrokenFileAndSaysWhere) {
         return text;
     };
     const std::string blank_row(24, '.');
+    const ColoursText colours;
+    const int dots_table = colours.line("[dots]"), dots = colours.first_colour("dots"),
+              red_set = colours.line("; set 1") + 1;
+    const int vanishing_set = colours.line("; set 5") + 1, emblem_table = colours.line("[emblem]");
+    const int last = int(colours.lines.size());
     const Case cases[] = {
         {"colour code digit", "scroll.txt", "hello C9 there Z", ":1:8: ", "C takes a colour set 0-5"},
         {"speed code digit", "scroll.txt", "hello\n Sx Z", ":2:3: ", "S takes a speed 0-3"},
@@ -152,6 +203,25 @@ TEST(Checker, EachRuleRefusesABrokenFileAndSaysWhere) {
          ":4:24: ", "the last column stays '.'"},
         {"emblem of four rows", "emblem.txt", emblem(4, "; not a row"), ":7:1: ", "5 rows, not 4"},
         {"emblem of six rows", "emblem.txt", emblem(-1, "") + blank_row + "\n", ":7:1: ", "this is one more"},
+        {"colour above 15", "colours.txt", colours.with(dots, "15 16 15"), at(dots, 4), "16 is more than 15"},
+        {"colour not a number", "colours.txt", colours.with(dots, " 9 7 x9"), at(dots, 6), "'x9' is not a number"},
+        {"colour of two numbers", "colours.txt", colours.with(dots, "15 13 ; no blue"), at(dots, 6), "not 2"},
+        {"colour of four numbers", "colours.txt", colours.with(dots, "15 13 15 1"), at(dots, 10), "a fourth"},
+        {"colour before the tables", "colours.txt", "1 2 3\n" + colours.with(0, nullptr), at(1, 1),
+         "before the first table"},
+        {"unknown table", "colours.txt", colours.with(dots_table, "  [dot]"), at(dots_table, 3),
+         "'[dot]' is not a table; the tables are [scroller], [text], [dots], [logo] and [emblem]"},
+        {"table twice", "colours.txt", colours.with(0, nullptr, "[dots]\n1 1 1\n"), at(last + 1, 1),
+         "[dots] a second time"},
+        {"table one colour short", "colours.txt", colours.with(dots + 2, nullptr), at(colours.line("[logo]") - 1, 1),
+         "[dots] has 2 colours, not 3 (one for each speed class)"},
+        {"table one colour long", "colours.txt", colours.with(0, nullptr, "0 0 0\n"), at(last + 1, 1),
+         "[emblem] has 6 colours (the drawing's digits 1-6); this is one more"},
+        {"table missing", "colours.txt", colours.without(emblem_table, last), at(emblem_table, 1), "no [emblem] table"},
+        {"scroller background", "colours.txt", colours.with(red_set, " 1 4 4"), at(red_set, 2),
+         "colour 0 of every set is the strip's background, 1 4 3"},
+        {"vanishing set", "colours.txt", colours.with(vanishing_set + 3, "2 5 4"), at(vanishing_set + 3, 1),
+         "set 5 is all background"},
         {"module cut short", "music.hsc", module.substr(0, module.size() - 100), byte_at(long(module.size()) - 1152),
          "1052 bytes past the last whole pattern"},
         {"module too short", "music.hsc", module.substr(0, 1000), ": ", "1000 bytes; instruments, order list"},
@@ -187,6 +257,26 @@ TEST(Checker, ReadabilityIsAWarningAtTheTextsPlace) {
     EXPECT_NE(checker::format(messages[0]).find(": warning: nothing readable"), std::string::npos)
         << checker::format(messages[0]);
     EXPECT_FALSE(checker::has_errors(messages));
+}
+
+// The scroll text reads in the set's colours: a set whose red glyphs are the
+// strip's background leaves the text unreadable after C1.
+TEST(Checker, TheScrollTextReadsInTheSetsColours) {
+    const ColoursText colours;
+    const int red = colours.line("; set 1") + 1;
+    std::string hidden_red;
+    for (size_t i = 0; i < colours.lines.size(); ++i)
+        hidden_red += (int(i) + 1 > red && int(i) + 1 < red + 7 ? std::string(" 1 4 3") : colours.lines[i]) + "\n";
+    const std::string text = "S2 look, the text is red now C1 and it stays red to the end of the script. Z";
+    for (const Message& m : check({{"scroll.txt", text}})) ADD_FAILURE() << checker::format(m);
+    checker::AssetSet set;
+    const std::vector<Message> messages = check({{"scroll.txt", text}, {"colours.txt", hidden_red}}, &set);
+    EXPECT_FALSE(checker::has_errors(messages));
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0].file, "set/scroll.txt");
+    EXPECT_EQ(messages[0].severity, checker::Severity::warning) << checker::format(messages[0]);
+    EXPECT_EQ(set.from[int(hw::blob::ColourTables)], "set/colours.txt");
+    EXPECT_EQ(set.blobs[int(hw::blob::ColourTables)][21 + 3], 1) << "set 1, colour 1, red";
 }
 
 // A file the set does not have is the built-in one; pages_source.txt wins

@@ -255,7 +255,7 @@ void check_handlers() {
 
 // ---------------------------------------------------------------- blobs
 void describe_blobs() {
-    for (uint8_t b = 0; b <= uint8_t(hw::blob::EmblemImage); ++b) {  // every blob, the emblem last
+    for (uint8_t b = 0; b <= uint8_t(hw::blob::ColourTables); ++b) {  // every blob, the colours last
         const hw::far_ptr p = hw::blob_address(hw::blob(b));
         const uint16_t size = hw::blob_size(hw::blob(b));
         uint16_t sum = 0;

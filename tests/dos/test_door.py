@@ -9,7 +9,8 @@ import sys
 import dosbox
 from dosbox import check
 
-ASSETS = ["logo.tga", "bigfont.tga", "smallfont.tga", "scroll.txt", "pages.txt", "music.hsc", "emblem.bin"]
+ASSETS = ["logo.tga", "bigfont.tga", "smallfont.tga", "scroll.txt", "pages.txt", "music.hsc", "emblem.bin",
+          "colours.bin"]
 CHECKS = ["memmove", "memset", "memcmp", "move-block", "far-read", "far-write", "image-paragraphs",
           "near-address", "int-carry-set", "int-registers-out", "stub-per-handler",
           "stub-calls-handler", "stub-keeps-registers", "stub-keeps-segments",

@@ -32,8 +32,7 @@ struct ReadText : checker::ScrollTextSummary {
 ReadText read_text(const std::vector<uint8_t>& t) {
     checker::Report report("scroll.txt");
     ReadText r;
-    static_cast<checker::ScrollTextSummary&>(r) =
-        checker::check_scroll_text(std::string(t.begin(), t.end()), report, false);
+    static_cast<checker::ScrollTextSummary&>(r) = checker::check_scroll_text(std::string(t.begin(), t.end()), report);
     for (const checker::Message& m : report.messages())
         if (m.severity == checker::Severity::error) r.faults.push_back(checker::format(m));
     return r;

@@ -16,6 +16,7 @@
 #include "control/start_up.h"
 #include "effects/bounce.h"
 #include "effects/dots.h"
+#include "palette_tables.h"
 #include "support/program_fixture.h"
 
 namespace {
@@ -33,12 +34,9 @@ void restore(uint16_t (&a)[kDotCount], const Dots& d) { std::copy(d.begin(), d.e
 // runs; every test puts them back).
 const Dots kInitialX = copy_of(dot_x);
 const Dots kInitialY = copy_of(dot_y);
-// Stored 4-bit values; every whole run scales DotColours in place once more.
-const std::array<uint8_t, sizeof DotColours> kStoredColours = [] {
-    std::array<uint8_t, sizeof DotColours> c;
-    std::memcpy(c.data(), DotColours, c.size());
-    return c;
-}();
+// Stored 4-bit values, as the colour blob gives them (every whole run
+// copies them in and scales them in place).
+const std::vector<uint8_t> kStoredColours = palette_tables::all()[4].initial;
 
 class DotFieldTest : public ProgramTest {
 protected:

@@ -77,10 +77,12 @@ TEST(PaletteTables, HoldTheRainbowAndTheScrollerSetsAsStored) {
     }
 }
 
+// The tables of the colour blob are copied in first: the emblem's as they
+// are (scaled on their way to the DAC), the others scaled.
 TEST_F(PaletteTest, LoadingScalesEveryTableOnceByFour) {
     for (const auto& t : palette_tables::all()) {
         for (size_t i = 0; i < t.size; ++i) {
-            ASSERT_EQ(t.data[i], t.initial[i] * 4) << "byte " << i << " of a table of " << t.size;
+            ASSERT_EQ(t.data[i], t.initial[i] * (t.scaled ? 4 : 1)) << "byte " << i << " of a table of " << t.size;
             ASSERT_LE(t.data[i], 60);
         }
     }

@@ -11,6 +11,7 @@
 #include "display/screen.h"
 #include "effects/text_writer.h"
 #include "host/outputs/png_writer.h"
+#include "palette_tables.h"
 #include "support/program_fixture.h"
 
 namespace {
@@ -33,6 +34,7 @@ protected:
     void SetUp() override {
         ProgramTest::SetUp();
         enter_split_mode();
+        palette_tables::restore();  // the colours as stored
         std::memset(PageBuffer, 0, sizeof PageBuffer);
         // As start-up leaves the writer.
         writer_state = writer_state_code::composing;

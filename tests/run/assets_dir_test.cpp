@@ -1,8 +1,8 @@
 // retrace --assets DIR: the intro played with the files of a folder. The test
-// set (tests/maker/set: its own scroll text, pages, emblem and a one-pattern
-// tune)
-// and parts of it, each run against the built-in assets: the frames differ
-// only where the assets differ, the sound only with the module; a broken
+// set (tests/maker/set: its own scroll text, pages, emblem, logo colours and
+// a one-pattern tune) and parts of it, each run against the built-in assets:
+// the frames differ only where the assets differ (the colours only in the
+// palette entries of the table changed), the sound only with the module; a broken
 // file stops the run with its place and exit 2, a warning does not.
 #include <gtest/gtest.h>
 
@@ -32,8 +32,10 @@ struct Band {
 constexpr Band kScrollerRows = {377, 392};
 constexpr Band kPageRows = {202, 308};
 constexpr Band kEmblemRows = {395, 399};
-// The scroller's seven colours, which its colour codes fade.
-constexpr int kScrollerFirstColour = 153, kScrollerLastColour = 159;
+// The scroller's seven colours, which its colour codes fade, and the logo's
+// 32.
+constexpr Band kScrollerColours = {153, 159};
+constexpr Band kLogoColours = {121, 152};
 
 bool in(const Band& b, uint32_t y) { return y >= b.first && y <= b.last; }
 
@@ -46,7 +48,7 @@ std::string frame_name(int n) {
 // What differs between two runs' frames.
 struct Differences {
     bool scroller = false, page = false, emblem = false, elsewhere = false;
-    bool scroller_colours = false, other_colours = false;
+    bool scroller_colours = false, logo_colours = false, other_colours = false;
     std::string first_elsewhere;
 };
 
@@ -75,8 +77,9 @@ Differences compare_frames(const std::string& a, const std::string& b) {
             const bool same = x.palette[c].red == y.palette[c].red && x.palette[c].green == y.palette[c].green &&
                               x.palette[c].blue == y.palette[c].blue;
             if (same) continue;
-            (int(c) >= kScrollerFirstColour && int(c) <= kScrollerLastColour ? d.scroller_colours : d.other_colours) =
-                true;
+            (in(kScrollerColours, uint32_t(c)) ? d.scroller_colours
+             : in(kLogoColours, uint32_t(c))   ? d.logo_colours
+                                               : d.other_colours) = true;
         }
     }
     return d;
@@ -95,16 +98,18 @@ TEST(AssetsDir, FramesDifferOnlyWhereTheAssetsDiffer) {
     const std::string built_in_sound = read_file(dir / "built-in.wav");
     struct Case {
         const char* name;
-        std::vector<std::string> files;      // of the test set
-        bool scroller, page, emblem, sound;  // what must differ (nothing else may)
+        std::vector<std::string> files;                    // of the test set
+        bool scroller, page, emblem, logo_colours, sound;  // what must differ (nothing else may)
     };
     const Case cases[] = {
-        {"scroll text", {"scroll.txt"}, true, false, false, false},
-        {"pages", {"pages_source.txt"}, false, true, false, false},
-        {"emblem", {"emblem.txt"}, false, false, true, false},
-        {"module", {"music.hsc"}, false, false, false, true},
+        {"scroll text", {"scroll.txt"}, true, false, false, false, false},
+        {"pages", {"pages_source.txt"}, false, true, false, false, false},
+        {"emblem", {"emblem.txt"}, false, false, true, false, false},
+        {"colours", {"colours.txt"}, false, false, false, true, false},
+        {"module", {"music.hsc"}, false, false, false, false, true},
         {"whole set",
-         {"scroll.txt", "pages_source.txt", "emblem.txt", "music.hsc", "music_score.txt"},
+         {"scroll.txt", "pages_source.txt", "emblem.txt", "colours.txt", "music.hsc", "music_score.txt"},
+         true,
          true,
          true,
          true,
@@ -124,6 +129,7 @@ TEST(AssetsDir, FramesDifferOnlyWhereTheAssetsDiffer) {
         EXPECT_EQ(d.page, c.page);
         EXPECT_EQ(d.emblem, c.emblem);
         EXPECT_FALSE(d.elsewhere) << d.first_elsewhere;
+        EXPECT_EQ(d.logo_colours, c.logo_colours) << "the logo's palette entries";
         EXPECT_FALSE(d.other_colours);
         EXPECT_EQ(read_file(dir / (std::string(c.name) + ".wav")) != built_in_sound, c.sound);
     }

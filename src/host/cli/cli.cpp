@@ -366,7 +366,7 @@ Any front end:
                           as in the source's assets/ (scroll.txt,
                           pages_source.txt or pages.txt, logo.tga,
                           bigfont.tga, smallfont.tga, emblem.txt,
-                          music.hsc); a file not
+                          colours.txt, music.hsc); a file not
                           there is the built-in one. Each file is checked by
                           the build's rules: messages DIR/FILE:LINE:COLUMN,
                           exit 2 on an error; warnings do not stop the run

@@ -17,9 +17,10 @@ namespace fs = std::filesystem;
 
 // The editable sources beside the built-in files in assets/: their
 // generators read them, --assets takes the files they make (but for the
-// emblem, whose drawing --assets reads and whose emblem.bin it makes).
-const std::set<std::string> kSources = {"bigfont.txt",     "smallfont.txt", "logo_mask.txt",
-                                        "music_score.txt", "emblem.bin",    "README.md"};
+// emblem and the colours, whose texts --assets reads and whose emblem.bin
+// and colours.bin it makes).
+const std::set<std::string> kSources = {"bigfont.txt", "smallfont.txt", "logo_mask.txt", "music_score.txt",
+                                        "emblem.bin",  "colours.bin",   "README.md"};
 
 }  // namespace
 
@@ -63,7 +64,8 @@ bool load_asset_dir(const std::string& dir, checker::AssetSet& set) {
         if (!known.count(name))
             std::fprintf(stderr,
                          "%s/%s: warning: not a file of the intro's (those are scroll.txt, pages_source.txt, "
-                         "pages.txt, logo.tga, bigfont.tga, smallfont.tga, emblem.txt, music.hsc); not used\n",
+                         "pages.txt, logo.tga, bigfont.tga, smallfont.tga, emblem.txt, colours.txt, music.hsc); not "
+                         "used\n",
                          label.c_str(), name.c_str());
     }
     for (const checker::Message& m : messages) std::fprintf(stderr, "%s\n", checker::format(m).c_str());

@@ -15,3 +15,5 @@
         .incbin "music.hsc"
         .section .blob.6, "a"
         .incbin "emblem.bin"
+        .section .blob.7, "a"
+        .incbin "colours.bin"

@@ -11,7 +11,7 @@ extern const char __image_paragraphs[];
 extern const char __blob0_start[], __blob0_end[], __blob1_start[], __blob1_end[];
 extern const char __blob2_start[], __blob2_end[], __blob3_start[], __blob3_end[];
 extern const char __blob4_start[], __blob4_end[], __blob5_start[], __blob5_end[];
-extern const char __blob6_start[], __blob6_end[];
+extern const char __blob6_start[], __blob6_end[], __blob7_start[], __blob7_end[];
 extern const uint16_t retrace_stub_offsets[];
 extern hw::handler retrace_handler_slots[];
 }
@@ -52,7 +52,7 @@ struct blob_extent {
 extern "C" struct {
     const char* near_paragraph;    // paragraphs from the load segment to the near group
     const char* image_paragraphs;  // PSP, blobs and near group up to the stack top
-    blob_extent blobs[7];
+    blob_extent blobs[8];
 } retrace_blob_layout = {
     __near_paragraph,
     __image_paragraphs,
@@ -62,7 +62,8 @@ extern "C" struct {
      {__blob3_start, __blob3_end},
      {__blob4_start, __blob4_end},
      {__blob5_start, __blob5_end},
-     {__blob6_start, __blob6_end}},
+     {__blob6_start, __blob6_end},
+     {__blob7_start, __blob7_end}},
 };
 
 uint16_t image_paragraphs() { return uint16_t(uint32_t(retrace_blob_layout.image_paragraphs)); }

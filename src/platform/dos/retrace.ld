@@ -47,6 +47,7 @@ SECTIONS
     __blob4_start = .; KEEP(*(.blob.4)) __blob4_end = .; . = ALIGN(PARAGRAPH);
     __blob5_start = .; KEEP(*(.blob.5)) __blob5_end = .; . = ALIGN(PARAGRAPH);
     __blob6_start = .; KEEP(*(.blob.6)) __blob6_end = .; . = ALIGN(PARAGRAPH);
+    __blob7_start = .; KEEP(*(.blob.7)) __blob7_end = .; . = ALIGN(PARAGRAPH);
     __blobs_end = .;
   }
   __near_paragraph = __blobs_end / PARAGRAPH;

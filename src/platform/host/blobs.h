@@ -19,7 +19,7 @@ struct BlobBytes {
     size_t size;
 };
 
-constexpr int kBlobCount = 7;
+constexpr int kBlobCount = 8;
 BlobBytes embedded_blob(hw::blob b);
 
 using BlobSet = std::array<std::vector<uint8_t>, kBlobCount>;

@@ -13,6 +13,7 @@
 #include "../effects/scroller.h"
 #include "../effects/text_writer.h"
 #include "../music/music.h"
+#include "colour_tables.h"
 #include "dos_services.h"
 #include "guards.h"
 #include "start_up.h"
@@ -104,6 +105,13 @@ bool frame() {
 }  // namespace
 
 void load_colour_tables() {
+    // The asset set's colours, as stored, into the tables that use them.
+    const hw::far_ptr colours = hw::blob_address(hw::blob::ColourTables);
+    hw::far_copy_in(ScrollerColourSets, colours, colour_tables::kScrollerSets, sizeof ScrollerColourSets);
+    hw::far_copy_in(TextColours, colours, colour_tables::kText, sizeof TextColours);
+    hw::far_copy_in(DotColours, colours, colour_tables::kDots, sizeof DotColours);
+    hw::far_copy_in(LogoColours, colours, colour_tables::kLogo, sizeof LogoColours);
+    hw::far_copy_in(EmblemColours, colours, colour_tables::kEmblem, sizeof EmblemColours);
     load_palette_tables();
     scale_text_colours();
     scale_dot_colours();

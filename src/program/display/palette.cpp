@@ -7,7 +7,6 @@
 #include "palette.h"
 
 #include "../../platform/hw.h"
-#include "scroller_colour_sets.h"
 #include "vga_ports.h"
 
 int16_t scroller_colour_set;
@@ -55,7 +54,8 @@ uint8_t scroller_colours[kScrollerColourCount * 3] = {
     1, 4, 3, 1, 4, 3, 1, 4, 3, 1, 4, 3, 1, 4, 3, 1, 4, 3, 1, 4, 3,
 };
 
-uint8_t ScrollerColourSets[kScrollerColourSetCount * kScrollerColourCount * 3] = RETRACE_SCROLLER_COLOUR_SETS;
+// The asset set's (load_colour_tables copies them in before the scaling).
+uint8_t ScrollerColourSets[kScrollerColourSetCount * kScrollerColourCount * 3];
 
 namespace {
 

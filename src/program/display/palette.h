@@ -30,7 +30,9 @@ constexpr uint8_t kCycleTableColours = 126;
 constexpr uint8_t kCycleShownColours = 80;
 
 // Stored as 4-bit intensities (R, G, B); load_palette_tables turns them into
-// 6-bit DAC values in place.
+// 6-bit DAC values in place. The colour sets are the asset set's: colour 0
+// of every set is the strip's background, as the live colours start, and set
+// 5 is all background.
 extern uint8_t CycleTable[kCycleTableColours * 3];
 extern uint8_t scroller_colours[kScrollerColourCount * 3];
 extern uint8_t ScrollerColourSets[kScrollerColourSetCount * kScrollerColourCount * 3];

@@ -36,11 +36,8 @@ uint16_t dot_direction = 1;
 uint16_t dot_step_count = 1;
 uint16_t dot_pattern_index = 1;
 
-uint8_t DotColours[kDotColourCount * 3] = {
-    15, 13, 15,  // 59: speeds 1-2, the brightest
-    12, 10, 12,  // 60: speeds 3-4
-    9,  7,  9,   // 61: speeds 5-10
-};
+// The asset set's (load_colour_tables copies them in at start-up).
+uint8_t DotColours[kDotColourCount * 3];
 
 namespace {
 

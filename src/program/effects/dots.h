@@ -44,8 +44,9 @@ struct DotPatternTable {
 };
 extern const DotPatternTable DotPattern;
 
-// Red, green, blue of colours 59-61, stored as 4-bit intensities;
-// scale_dot_colours turns them into DAC values in place.
+// Red, green, blue of colours 59-61, stored as 4-bit intensities (the
+// asset set's: load_colour_tables copies them in); scale_dot_colours turns
+// them into DAC values in place.
 extern uint8_t DotColours[kDotColourCount * 3];
 
 // The dot colours to the DAC's range, in place (once, at start-up).

@@ -7,14 +7,10 @@
 #include "../display/palette.h"
 #include "../display/screen.h"
 #include "../display/vga_ports.h"
-#include "logo_colours.h"
 
-uint8_t LogoColours[kLogoColourCount * 3] = RETRACE_LOGO_COLOURS;
-
-// Brightest first (169), darkest last (174).
-const uint8_t EmblemColours[kEmblemColourCount * 3] = {
-    13, 15, 13, 12, 14, 12, 11, 13, 11, 10, 12, 10, 9, 11, 9, 8, 10, 8,
-};
+// The asset set's (load_colour_tables copies them in at start-up).
+uint8_t LogoColours[kLogoColourCount * 3];
+uint8_t EmblemColours[kEmblemColourCount * 3];
 
 namespace {
 

@@ -8,10 +8,11 @@ constexpr uint8_t kEmblemColourCount = 6;
 constexpr uint8_t kEmblemWidth = 24;  // the last column is always background
 constexpr uint8_t kEmblemHeight = 5;
 
-// 4-bit R, G, B; scaled in place by scale_logo_colours.
+// 4-bit R, G, B, the asset set's (load_colour_tables copies them in);
+// scaled in place by scale_logo_colours.
 extern uint8_t LogoColours[kLogoColourCount * 3];
-// 4-bit R, G, B; scaled on the way to the DAC.
-extern const uint8_t EmblemColours[kEmblemColourCount * 3];
+// 4-bit R, G, B, the asset set's as well; scaled on the way to the DAC.
+extern uint8_t EmblemColours[kEmblemColourCount * 3];
 // The emblem's pixels are the EmblemImage blob: palette indices (0 or
 // 169-174), top row first.
 constexpr uint8_t kEmblemColourIndex = 169;

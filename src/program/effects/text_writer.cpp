@@ -20,15 +20,8 @@ uint16_t even_line_column;
 
 const uint8_t LineColourBase[kTextLines] = {77, 84, 91, 98, 105, 112};
 
-// Six gradients, glyph rows 1 to 7, brightest in the middle row.
-uint8_t TextColours[kTextColourCount * 3] = {
-    2,  9, 15, 4,  11, 15, 6,  13, 15, 8,  15, 15, 6,  13, 15, 4,  11, 15, 2,  9, 15,  // sky
-    9,  2, 9,  11, 4,  11, 13, 6,  13, 15, 8,  15, 13, 6,  13, 11, 4,  11, 9,  2, 9,   // violet
-    12, 2, 2,  13, 4,  4,  14, 6,  6,  15, 8,  8,  14, 6,  6,  13, 4,  4,  12, 2, 2,   // red
-    2,  9, 7,  4,  11, 9,  6,  13, 11, 8,  15, 13, 6,  13, 11, 4,  11, 9,  2,  9, 7,   // sea green
-    15, 9, 2,  15, 11, 4,  15, 13, 6,  15, 15, 8,  15, 13, 6,  15, 11, 4,  15, 9, 2,   // amber
-    9,  9, 7,  11, 11, 9,  13, 13, 11, 15, 15, 13, 13, 13, 11, 11, 11, 9,  9,  9, 7,   // stone
-};
+// The asset set's (load_colour_tables copies them in at start-up).
+uint8_t TextColours[kTextColourCount * 3];
 
 namespace {
 

@@ -41,8 +41,9 @@ extern const uint8_t LineColourBase[kTextLines];
 // First DAC index of the text colours and their count (six gradients of 7).
 constexpr uint8_t kTextColourFirst = 79;
 constexpr uint16_t kTextColourCount = 42;
-// Red, green, blue per colour; stored as 4-bit intensities and scaled to the
-// DAC's 6-bit range in place by scale_text_colours.
+// Red, green, blue per colour; stored as 4-bit intensities (the asset set's:
+// load_colour_tables copies them in) and scaled to the DAC's 6-bit range in
+// place by scale_text_colours.
 extern uint8_t TextColours[kTextColourCount * 3];
 
 // The text colours to the DAC's range, in place (once, at start-up).
