@@ -632,8 +632,8 @@ class SameAsNative(unittest.TestCase):
 
 class WrittenPage(unittest.TestCase):
     """retrace --assets SET --write-page: the page carries the test set
-    (tests/maker/set), and its frames and samples are the native run's with
-    the same set."""
+    (tests/maker/set), its frames and samples are the native run's with the
+    same set, and its maker's RETRACE.EXE is --write-exe's with the set."""
     SET = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "maker", "set")
     FRAMES, PICKED, SECONDS = 1200, [1, 300, 700, 1199], 2.0
 
@@ -670,6 +670,11 @@ class WrittenPage(unittest.TestCase):
             for box, name in (("maker-pages", "pages_source.txt"), ("maker-scroll", "scroll.txt")):
                 self.assertEqual(b.evaluate(f"document.getElementById('{box}').value"),
                                  read_bytes(os.path.join(self.SET, name)).decode("ascii"), name)
+            # Its RETRACE.EXE carries the whole set, the files the panel does
+            # not edit (the emblem, the colours, the tune) too.
+            subprocess.run([RETRACE, "--assets", self.SET, "--write-exe", tmp + "/RETRACE.EXE"], check=True)
+            self.assertEqual(base64.b64decode(b.evaluate("window.retraceMaker.exeBase64()")),
+                             read_bytes(tmp + "/RETRACE.EXE"), "the panel's RETRACE.EXE")
             b.wait_for("document.getElementById('poster').complete", what="the still frame")
             n = int(b.evaluate("document.getElementById('poster').dataset.frame"))
             indices, palette = read_png(f"{tmp}/png/frame-{n:06d}.png")
