@@ -58,11 +58,61 @@ void opl2_stock_generate(opl2_chip* chip, int16_t* out, size_t frames) {
     OPL3_GenerateStream(&chip->nuked, out, (Bit32u)frames);
 }
 
+// A slot's envelope and waveform: Nuked calls them through tables of
+// functions. Natively those calls cost nothing that shows; in WebAssembly
+// each is an indirect call the compiler cannot inline, 36 a sample. There
+// the envelope's generator and the sine (waveform 0, most voices') are called
+// directly and the slot's step is inlined, which takes an eighth off the
+// page's machine (docs/performance.md); natively the same measured slower
+// (GCC no longer inlines the larger step), so Nuked's own functions stay.
+// Either way it is Nuked's code, in the same order.
+#if defined(__wasm__)
+// OPL3_EnvelopeCalc, the generator of the envelope's state called by a switch.
+static void envelope_calc(opl3_slot* slot) {
+    Bit8u rate_h, rate_l;
+    Bit8u inc = 0;
+    rate_h = slot->eg_rate >> 2;
+    rate_l = slot->eg_rate & 3;
+    if (eg_incsh[rate_h] > 0) {
+        if ((slot->chip->timer & ((1 << eg_incsh[rate_h]) - 1)) == 0) {
+            inc = eg_incstep[eg_incdesc[rate_h]][rate_l][((slot->chip->timer) >> eg_incsh[rate_h]) & 0x07];
+        }
+    } else {
+        inc = eg_incstep[eg_incdesc[rate_h]][rate_l][slot->chip->timer & 0x07] << (-eg_incsh[rate_h]);
+    }
+    slot->eg_inc = inc;
+    slot->eg_out = slot->eg_rout + (slot->reg_tl << 2) + (slot->eg_ksl >> kslshift[slot->reg_ksl]) + *slot->trem;
+    switch (slot->eg_gen) {
+    case envelope_gen_num_off: OPL3_EnvelopeGenOff(slot); break;
+    case envelope_gen_num_attack: OPL3_EnvelopeGenAttack(slot); break;
+    case envelope_gen_num_decay: OPL3_EnvelopeGenDecay(slot); break;
+    case envelope_gen_num_sustain: OPL3_EnvelopeGenSustain(slot); break;
+    case envelope_gen_num_release: OPL3_EnvelopeGenRelease(slot); break;
+    }
+}
+
+// OPL3_SlotGenerate, the sine called directly, the other waveforms (a
+// switch over all eight measured no faster) through Nuked's table.
+static void slot_generate(opl3_slot* slot) {
+    const Bit16u phase = (Bit16u)(slot->pg_phase >> 9) + *slot->mod;
+    if (slot->reg_wf == 0) {
+        slot->out = OPL3_EnvelopeCalcSin0(phase, slot->eg_out);
+    } else {
+        slot->out = envelope_sin[slot->reg_wf](phase, slot->eg_out);
+    }
+}
+#define STEP_SLOT_INLINE inline __attribute__((always_inline))
+#else
+#define envelope_calc OPL3_EnvelopeCalc
+#define slot_generate OPL3_SlotGenerate
+#define STEP_SLOT_INLINE
+#endif
+
 // A slot's feedback, phase and envelope for this sample.
-static void step_slot(opl3_slot* slot) {
+static STEP_SLOT_INLINE void step_slot(opl3_slot* slot) {
     OPL3_SlotCalcFB(slot);
     OPL3_PhaseGenerate(slot);
-    OPL3_EnvelopeCalc(slot);
+    envelope_calc(slot);
 }
 
 // A channel's output as the mixer adds it to the left (cha) or right (chb).
@@ -82,7 +132,7 @@ static void step(opl3_chip* chip, unsigned channels, Bit32s* left, Bit32s* right
         opl3_channel* channel = &chip->channel[c];
         for (int s = 0; s < 2; s++) {
             step_slot(channel->slots[s]);
-            OPL3_SlotGenerate(channel->slots[s]);
+            slot_generate(channel->slots[s]);
         }
         l += channel_out(channel, channel->cha);
         r += channel_out(channel, channel->chb);
@@ -93,14 +143,14 @@ static void step(opl3_chip* chip, unsigned channels, Bit32s* left, Bit32s* right
         if (chip->rhy & 0x20) {
             OPL3_GenerateRhythm1(chip);
         } else {
-            for (int s = 12; s < 15; s++) OPL3_SlotGenerate(&chip->slot[s]);
+            for (int s = 12; s < 15; s++) slot_generate(&chip->slot[s]);
         }
         for (int c = kFirstRhythmChannel; c < 9; c++) l += channel_out(&chip->channel[c], chip->channel[c].cha);
         for (int s = 15; s < kSlotsPerBank; s++) step_slot(&chip->slot[s]);
         if (chip->rhy & 0x20) {
             OPL3_GenerateRhythm2(chip);
         } else {
-            for (int s = 15; s < kSlotsPerBank; s++) OPL3_SlotGenerate(&chip->slot[s]);
+            for (int s = 15; s < kSlotsPerBank; s++) slot_generate(&chip->slot[s]);
         }
         for (int c = kFirstRhythmChannel; c < 9; c++) r += channel_out(&chip->channel[c], chip->channel[c].chb);
     }
