@@ -26,27 +26,32 @@ inline uint32_t blend(uint32_t x, uint32_t y, uint32_t w) {
     return kBlack | rb | g;
 }
 
-// A row of `a` blended with a row of `b`, two pixels at a time as eight
+// A row of `a` blended with a row of `b`, four pixels at a time as sixteen
 // 16-bit lanes where the compiler has vectors for them (GCC's and clang's
 // vector types; elsewhere the lanes are done one by one). Alpha stays FFh:
 // FFh * (256 - w) + FFh * w is FFh in 256ths.
-using Bytes8 = uint8_t __attribute__((vector_size(8)));
-using Lanes8 = uint16_t __attribute__((vector_size(16)));
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+using Lanes16 = uint16_t __attribute__((vector_size(32)));
 using Pixels4 = uint32_t __attribute__((vector_size(16)));
 
 void blend_rows(uint32_t* out, const uint32_t* a, const uint32_t* b, size_t n, uint32_t w) {
     const uint16_t v = uint16_t(kWhole - w), wb = uint16_t(w);
     size_t x = 0;
-    for (; x + 2 <= n; x += 2) {
-        Bytes8 pa, pb;
+    for (; x + 4 <= n; x += 4) {
+        Bytes16 pa, pb;
         std::memcpy(&pa, a + x, sizeof pa);
         std::memcpy(&pb, b + x, sizeof pb);
-        const Lanes8 mixed = (__builtin_convertvector(pa, Lanes8) * v + __builtin_convertvector(pb, Lanes8) * wb) >> 8;
-        const Bytes8 c = __builtin_convertvector(mixed, Bytes8);
+        const Lanes16 mixed =
+            (__builtin_convertvector(pa, Lanes16) * v + __builtin_convertvector(pb, Lanes16) * wb) >> 8;
+        const Bytes16 c = __builtin_convertvector(mixed, Bytes16);
         std::memcpy(out + x, &c, sizeof c);
     }
     for (; x < n; ++x) out[x] = blend(a[x], b[x], w);
 }
+
+// Four pixels to `out`, one store each: the vectors go straight to the
+// window's pixels, not through a copy on the stack.
+inline void store(uint32_t* out, Pixels4 v) { std::memcpy(out, &v, sizeof v); }
 
 // Columns `first` to `last` of `line`, each repeated `k` times into `out`
 // (whose column k * c is picture column c).
@@ -58,16 +63,16 @@ void repeat_across(uint32_t* out, const uint32_t* line, int first, int last, int
         for (; c + 4 <= last + 1; c += 4) {
             Pixels4 v;
             std::memcpy(&v, line + c, sizeof v);
-            const Pixels4 o[2] = {__builtin_shufflevector(v, v, 0, 0, 1, 1), __builtin_shufflevector(v, v, 2, 2, 3, 3)};
-            std::memcpy(out + 2 * c, o, sizeof o);
+            store(out + 2 * c, __builtin_shufflevector(v, v, 0, 0, 1, 1));
+            store(out + 2 * c + 4, __builtin_shufflevector(v, v, 2, 2, 3, 3));
         }
     } else if (k == 3) {
         for (; c + 4 <= last + 1; c += 4) {
             Pixels4 v;
             std::memcpy(&v, line + c, sizeof v);
-            const Pixels4 o[3] = {__builtin_shufflevector(v, v, 0, 0, 0, 1), __builtin_shufflevector(v, v, 1, 1, 2, 2),
-                                  __builtin_shufflevector(v, v, 2, 3, 3, 3)};
-            std::memcpy(out + 3 * c, o, sizeof o);
+            store(out + 3 * c, __builtin_shufflevector(v, v, 0, 0, 0, 1));
+            store(out + 3 * c + 4, __builtin_shufflevector(v, v, 1, 1, 2, 2));
+            store(out + 3 * c + 8, __builtin_shufflevector(v, v, 2, 3, 3, 3));
         }
     }
     // Any other whole multiple, and what is left: each column as whole
@@ -169,11 +174,7 @@ void fill(uint32_t* pixels, size_t pitch, Size size, const Rect& r) {
 }  // namespace
 
 PictureScaler::PictureScaler(Scaling mode)
-    : mode_(mode),
-      indices_(size_t(kColumns) * kRows, 0),
-      colours_(size_t(kColumns) * kRows, kBlack),
-      uses_(kRows),
-      changed_(kRows, Span{0, kColumns - 1}) {
+    : mode_(mode), indices_(size_t(kColumns) * kRows, 0), uses_(kRows), changed_(kRows, Span{0, kColumns - 1}) {
     palette_.fill(kBlack);
 }
 
@@ -221,7 +222,6 @@ void PictureScaler::take(const pc::Frame& frame) {
         recoloured[i / 64] |= uint64_t(1) << (i % 64);
         is_recoloured[i] = 1;
     }
-    palette_ = palette;
     const bool any_recoloured = (recoloured[0] | recoloured[1] | recoloured[2] | recoloured[3]) != 0;
     for (int y = 0; y < kRows; ++y) {
         const size_t at = size_t(y) * kColumns;
@@ -230,7 +230,8 @@ void PictureScaler::take(const pc::Frame& frame) {
         Uses& uses = uses_[size_t(y)];
         // The columns whose colour may have changed: those whose index did,
         // and those of a recoloured index.
-        auto [first, last] = differing_columns(in, indices);
+        const auto [differ_first, differ_last] = differing_columns(in, indices);
+        int first = differ_first, last = differ_last;
         if (first > last) {
             // A line that keeps its indices learns which it uses, once.
             if (!uses.known) uses = used_indices(in);
@@ -240,21 +241,23 @@ void PictureScaler::take(const pc::Frame& frame) {
             first = 0;
             last = kColumns - 1;
         } else {
-            std::memcpy(indices + first, in + first, size_t(last - first + 1));
             uses.known = false;
             if (any_recoloured) {
                 first = first_marked(in, 0, first, is_recoloured);
                 last = last_marked(in, last, kColumns - 1, is_recoloured);
             }
         }
-        // Of those, the columns whose colour did change.
-        uint32_t* row = colours_.data() + at;
-        while (first <= last && palette[in[first]] == row[first]) ++first;
-        if (first > last) continue;
-        while (palette[in[last]] == row[last]) --last;
-        for (int x = first; x <= last; ++x) row[x] = palette[in[x]];
-        changed_[size_t(y)].add({first, last});
+        // Of those, the columns whose colour did change: the new index in
+        // the new palette against the old index in the old one.
+        while (first <= last && palette[in[first]] == palette_[indices[first]]) ++first;
+        if (first <= last) {
+            while (palette[in[last]] == palette_[indices[last]]) --last;
+            changed_[size_t(y)].add({first, last});
+        }
+        if (differ_first <= differ_last)
+            std::memcpy(indices + differ_first, in + differ_first, size_t(differ_last - differ_first + 1));
     }
+    palette_ = palette;
 }
 
 void PictureScaler::lay_out(Size size) {
@@ -289,6 +292,37 @@ void PictureScaler::lay_out(Size size) {
     }
 }
 
+const uint32_t* PictureScaler::colours_of(int line, const Span& columns) {
+    LineColours& l = lines_[size_t(line) & 1];
+    if (l.line != line) {
+        l.line = line;
+        l.looked_up = {};
+    }
+    const uint8_t* in = indices_.data() + size_t(line) * kColumns;
+    const uint32_t* palette = palette_.data();
+    uint32_t* out = l.colours.data();
+    auto look_up = [&](int first, int last) {
+        int x = first;
+        // Four at a time: the loop's own count and test once for four.
+        for (; x + 4 <= last + 1; x += 4) {
+            out[x] = palette[in[x]];
+            out[x + 1] = palette[in[x + 1]];
+            out[x + 2] = palette[in[x + 2]];
+            out[x + 3] = palette[in[x + 3]];
+        }
+        for (; x <= last; ++x) out[x] = palette[in[x]];
+    };
+    if (l.looked_up.empty()) {
+        look_up(columns.first, columns.last);
+        l.looked_up = columns;
+    } else {
+        look_up(columns.first, l.looked_up.first - 1);
+        look_up(l.looked_up.last + 1, columns.last);
+        l.looked_up.add(columns);
+    }
+    return out;
+}
+
 PictureScaler::Span PictureScaler::output_columns(const Span& s) const {
     if (s.empty()) return {};
     return {first_output_[size_t(s.first)], last_output_[size_t(s.last)]};
@@ -309,6 +343,7 @@ std::vector<Rect> PictureScaler::draw(uint32_t* pixels, size_t pitch, Size size,
         fill(pixels, pitch, size, {p.x + p.w, p.y, size.w - p.x - p.w, p.h});
         std::fill(changed_.begin(), changed_.end(), Span{0, kColumns - 1});
     }
+    for (LineColours& l : lines_) l.line = -1;
     std::vector<Rect> drawn;
     std::array<uint32_t, kColumns> blended;
     for (int i = visible_rows_.first; i <= visible_rows_.last; ++i) {
@@ -320,14 +355,14 @@ std::vector<Rect> PictureScaler::draw(uint32_t* pixels, size_t pitch, Size size,
         columns.last = std::min(columns.last, visible_columns_.last);
         if (columns.empty()) continue;
         // Down first, on the picture's own columns (a blend of two lines
-        // where the row takes from two), then across to the output's.
-        const uint32_t* line = colours_.data() + size_t(down.a) * kColumns;
+        // where the row takes from two), then across to the output's: the
+        // changed columns and one more on each side, as an output column at
+        // the edge of the change may take from its neighbour.
+        const Span taken{std::max(changed.first - 1, 0), std::min(changed.last + 1, kColumns - 1)};
+        const uint32_t* line = colours_of(down.a, taken);
         if (down.weight != 0) {
-            // One column more on each side: an output column at the edge
-            // of the change may take from its neighbour.
-            const int first = std::max(changed.first - 1, 0), last = std::min(changed.last + 1, kColumns - 1);
-            blend_rows(blended.data() + first, line + first, colours_.data() + size_t(down.b) * kColumns + first,
-                       size_t(last - first + 1), down.weight);
+            blend_rows(blended.data() + taken.first, line + taken.first, colours_of(down.b, taken) + taken.first,
+                       size_t(taken.last - taken.first + 1), down.weight);
             line = blended.data();
         }
         uint32_t* out = row_at(pixels, pitch, p.y + i) + p.x;

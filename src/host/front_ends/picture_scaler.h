@@ -2,14 +2,17 @@
 // scale on the CPU anyway (SDL's software renderer): every scaling mode drawn
 // straight into the window's pixels, and only the lines that changed.
 //
-// A frame is taken once, as colours; of the picture lines whose colours
-// differ from the last frame's, only the columns from the first change to the
-// last are drawn again. In the intro about a third of the 400 lines change
-// from one frame to the next, over about 200 of their 320 columns: the work
-// saved on every frame. A line is compared by its indices first: where they
+// A frame is taken as its indices and palette; of the picture lines whose
+// colours differ from the last frame's (the new index in the new palette
+// against the old index in the old one), only the columns from the first
+// change to the last are drawn again, their colours looked up as they are
+// drawn. No copy of the frame as colours is kept: at four bytes a pixel it
+// would be half a megabyte that every frame goes through again. In the intro
+// about a third of the 400 lines change from one frame to the next, over
+// about 200 of their 320 columns: the work saved on every frame. A line is compared by its indices first: where they
 // all stayed and none of the colours the line uses changed in the palette it
-// is passed over; otherwise colours are looked up only from the first column
-// whose index or colour may have changed to the last, and compared there.
+// is passed over; otherwise colours are compared only from the first column
+// whose index or colour may have changed to the last.
 //
 // Each axis is scaled on its own by a table that gives every output line its
 // two picture lines and how much of the second it takes (in 256ths): the
@@ -70,18 +73,31 @@ private:
     };
 
     void lay_out(Size size);
+    // The colours of picture line `line` over `columns` (at least), from its
+    // indices and the palette.
+    const uint32_t* colours_of(int line, const Span& columns);
     // The output columns that take from picture columns `s`.
     Span output_columns(const Span& s) const;
 
     Scaling mode_;
-    // The last frame taken: its indices, its colours and, per line, which
+    // The last frame taken: its indices, its palette and, per line, which
     // indices it uses, so that a line whose indices stay and whose colours
     // did not change in the palette is passed over.
     std::vector<uint8_t> indices_;
-    std::vector<uint32_t> colours_;
     std::array<uint32_t, 256> palette_{};
     std::vector<Uses> uses_;
     std::vector<Span> changed_;  // per picture line, since the last draw
+
+    // A draw's picture lines as colours, looked up where its rows take
+    // from them; an output row takes from two neighbouring lines at most,
+    // an odd and an even one, and the rows run down the picture, so each
+    // line is looked up once a draw.
+    struct LineColours {
+        int line = -1;
+        Span looked_up;
+        std::array<uint32_t, pc::Frame::kWidth> colours;
+    };
+    std::array<LineColours, 2> lines_;
 
     Size size_;
     PictureLayout layout_{};
