@@ -78,6 +78,7 @@ public:
     }
 
     const std::string& text() const { return text_; }
+    const std::vector<uint8_t>& sets() const { return sets_; }
     int wraps() const { return wraps_; }
 
 private:
@@ -160,8 +161,12 @@ private:
 // ------------------------------------------------------------ what is seen
 
 inline bool has_ink(char c) {
-    const std::string map = BigFontCharMap;
-    return c != ' ' && map.find(c) != std::string::npos && c != '\0';
+    static const std::array<bool, 256> ink = [] {
+        std::array<bool, 256> t{};
+        for (const char* m = BigFontCharMap; *m; ++m) t[uint8_t(*m)] = *m != ' ';
+        return t;
+    }();
+    return ink[uint8_t(c)];
 }
 
 // The text offsets of the characters with ink that stand whole (all 16
@@ -208,14 +213,6 @@ inline bool readable(const Frame& f, const std::string& text) {
     return contrast(f.shown) >= kReadableContrast && !whole_characters(f, text).empty();
 }
 
-// Frames from the start until the text has been read through twice, so that
-// what happens across the end and the start is seen as well.
-inline std::vector<Frame> two_passes(Model& m) {
-    std::vector<Frame> frames;
-    while (m.wraps() < 2 && frames.size() < 1'000'000) frames.push_back(m.step());
-    return frames;
-}
-
 // A piece of the text around an offset, for messages.
 inline std::string around(const std::string& text, int at) {
     const int from = std::max(0, at - 20);
@@ -225,16 +222,21 @@ inline std::string around(const std::string& text, int at) {
 }
 
 // ------------------------------------------------------------ the rules
+//
+// Each rule is shown the frames one by one, in order, as the model makes
+// them, and keeps only what it still needs: running counts, the frame a
+// stretch began at, the characters of a turn still on the screen. Two passes
+// of a long text are a hundred thousand frames; none of them is kept.
 
-// The faults a rule finds, each once: the frames run through the text twice,
-// and a fault that starts at the same offset of the text in both passes is
-// the same fault.
 // A fault at a byte of the text (the position the scroller had reached).
 struct Fault {
     int at;
     std::string what;
 };
 
+// The faults a rule finds, each once: the frames run through the text twice,
+// and a fault that starts at the same offset of the text in both passes is
+// the same fault.
 class Faults {
 public:
     void add(int at, std::string what) {
@@ -247,121 +249,268 @@ private:
     std::vector<Fault> list_;
 };
 
-inline std::string when(const Frame& f) {
-    return "frame " + std::to_string(f.number) + " (" + std::to_string(int(f.number / kFramesPerSecond)) + " s)";
+inline std::string when(int frame_number) {
+    return "frame " + std::to_string(frame_number) + " (" + std::to_string(int(frame_number / kFramesPerSecond)) +
+           " s)";
 }
+
+// A frame as the rules name it: its number and the position the scroller
+// had reached.
+struct Moment {
+    int number = 0;
+    int position = 0;
+    explicit Moment(const Frame& f) : number(f.number), position(f.state.position) {}
+    Moment() = default;
+};
 
 // Nothing readable for at most this long; a stop that holds a word counts as
 // readable, since the word is there to be read.
 constexpr int kLongestBlankFrames = 210;  // 3 s
 
-// The stretches without anything readable, as the first frame of each and
-// its length in frames.
+// A stretch without anything readable: its first frame and its length.
 struct Stretch {
-    size_t first;
-    int frames;
+    Moment first;
+    int frames = 0;
 };
 
-inline std::vector<Stretch> blank_stretches(const std::vector<Frame>& frames, const std::string& text) {
-    std::vector<Stretch> out;
-    size_t start = 0;
-    for (size_t i = 0; i <= frames.size(); ++i) {
-        if (i < frames.size() && !readable(frames[i], text)) continue;
-        if (i > start) out.push_back({start, int(i - start)});
-        start = i + 1;
-    }
-    return out;
-}
+class LongBlankStretches {
+public:
+    explicit LongBlankStretches(const std::string& text) : text_(text) {}
 
-inline std::vector<Fault> long_blank_stretches(const std::vector<Frame>& frames, const std::string& text) {
-    Faults faults;
-    for (const Stretch& s : blank_stretches(frames, text)) {
-        const Frame& f = frames[s.first];
-        if (s.frames > kLongestBlankFrames)
-            faults.add(f.state.position, "nothing readable from " + when(f) + " for " + std::to_string(s.frames) +
-                                             " frames, near " + around(text, f.state.position));
+    void see(const Frame& f) {
+        if (!readable(f, text_)) {
+            if (current_.frames++ == 0) current_.first = Moment(f);
+            return;
+        }
+        close();
     }
-    return faults.list();
-}
+    // After the last frame.
+    void finish() { close(); }
+
+    const std::vector<Fault>& faults() const { return faults_.list(); }
+    const Stretch& longest() const { return longest_; }
+
+private:
+    void close() {
+        if (current_.frames == 0) return;
+        if (current_.frames > longest_.frames) longest_ = current_;
+        if (current_.frames > kLongestBlankFrames)
+            faults_.add(current_.first.position, "nothing readable from " + when(current_.first.number) + " for " +
+                                                     std::to_string(current_.frames) + " frames, near " +
+                                                     around(text_, current_.first.position));
+        current_ = {};
+    }
+
+    const std::string& text_;
+    Stretch current_, longest_;
+    Faults faults_;
+};
 
 // Every change of colour set is seen on letters: from the frame that reads
 // the code until the colours have reached the set, a character stands whole
-// in the window (for the set that hides the text: the words it hides).
-inline std::vector<Fault> fades_without_words(const std::vector<Frame>& frames, const std::string& text,
-                                              const std::vector<uint8_t>& sets) {
-    Faults faults;
-    for (size_t i = 1; i < frames.size(); ++i) {
-        const int set = frames[i].state.colour_set;
-        if (set == frames[i - 1].state.colour_set) continue;
-        for (size_t j = i; j < frames.size(); ++j) {
-            if (frames[j].state.colour_set != set) break;
-            if (whole_characters(frames[j], text).empty()) {
-                faults.add(frames[i].state.position, "the fade to colour set " + std::to_string(set) + " read at " +
-                                                         when(frames[i]) + " has no word on the screen at " +
-                                                         when(frames[j]) + ", near " +
-                                                         around(text, frames[i].state.position));
-                break;
-            }
-            bool reached = true;
-            for (size_t k = 0; k < frames[j].shown.size(); ++k)
-                reached = reached && frames[j].shown[k] == sets[size_t(set) * frames[j].shown.size() + k];
-            if (reached) break;
+// in the window (for the set that hides the text: the words it hides). A
+// fade ends when the next change begins, so one is followed at a time.
+class FadesWithoutWords {
+public:
+    FadesWithoutWords(const std::string& text, const std::vector<uint8_t>& sets) : text_(text), sets_(sets) {}
+
+    void see(const Frame& f) {
+        const int set = f.state.colour_set;
+        if (seen_any_ && set != last_set_) fade_ = {true, Moment(f)};
+        seen_any_ = true;
+        last_set_ = set;
+        if (!fade_.open) return;
+        if (whole_characters(f, text_).empty()) {
+            faults_.add(fade_.start.position, "the fade to colour set " + std::to_string(set) + " read at " +
+                                                  when(fade_.start.number) + " has no word on the screen at " +
+                                                  when(f.number) + ", near " + around(text_, fade_.start.position));
+            fade_.open = false;
+            return;
         }
+        bool reached = true;
+        for (size_t k = 0; k < f.shown.size(); ++k)
+            reached = reached && f.shown[k] == sets_[size_t(set) * f.shown.size() + k];
+        if (reached) fade_.open = false;
     }
-    return faults.list();
-}
+    void finish() {}
+
+    const std::vector<Fault>& faults() const { return faults_.list(); }
+
+private:
+    // The fade under way: while it is open, every frame since its start has
+    // had its set.
+    struct Fade {
+        bool open = false;
+        Moment start;
+    };
+
+    const std::string& text_;
+    const std::vector<uint8_t>& sets_;
+    bool seen_any_ = false;
+    int last_set_ = 0;
+    Fade fade_;
+    Faults faults_;
+};
 
 // When the direction changes, the characters on the screen turn round and
 // leave; the text that follows enters only once the last of them has gone,
-// so that the two never run into each other.
-inline std::vector<Fault> crowded_turns(const std::vector<Frame>& frames, const std::string& text) {
-    Faults faults;
-    for (size_t i = 1; i < frames.size(); ++i) {
-        if ((frames[i].state.direction == kTowardLeft) == (frames[i - 1].state.direction == kTowardLeft)) continue;
-        const std::vector<int> old = visible_characters(frames[i], text);
-        for (size_t j = i + 1; j < frames.size(); ++j) {
-            const std::vector<int> now = visible_characters(frames[j], text);
-            bool old_left = false, new_came = false;
-            for (int id : now) (std::find(old.begin(), old.end(), id) != old.end() ? old_left : new_came) = true;
-            if (!old_left) break;
-            if (new_came) {
-                faults.add(frames[i].state.position, "after the turn at " + when(frames[i]) +
-                                                         " new text meets the old at " + when(frames[j]) + ", near " +
-                                                         around(text, frames[i].state.position));
-                break;
+// so that the two never run into each other. Turns follow each other faster
+// than their characters leave, so several are followed at once; their
+// faults are counted in the order of the turns.
+class CrowdedTurns {
+public:
+    explicit CrowdedTurns(const std::string& text) : text_(text) {}
+
+    void see(const Frame& f) {
+        const bool left = f.state.direction == kTowardLeft;
+        if (!turns_.empty()) {
+            const std::vector<int> now = visible_characters(f, text_);
+            for (Turn& t : turns_) {
+                if (t.done) continue;
+                bool old_left = false, new_came = false;
+                for (int id : now)
+                    (std::find(t.old.begin(), t.old.end(), id) != t.old.end() ? old_left : new_came) = true;
+                if (!old_left) {
+                    t.done = true;
+                } else if (new_came) {
+                    t.done = true;
+                    t.fault = "after the turn at " + when(t.start.number) + " new text meets the old at " +
+                              when(f.number) + ", near " + around(text_, t.start.position);
+                }
             }
+            settle();
+        }
+        if (seen_any_ && left != last_left_) turns_.push_back({Moment(f), visible_characters(f, text_), false, {}});
+        seen_any_ = true;
+        last_left_ = left;
+    }
+    void finish() {
+        for (Turn& t : turns_) t.done = true;
+        settle();
+    }
+
+    const std::vector<Fault>& faults() const { return faults_.list(); }
+
+private:
+    struct Turn {
+        Moment start;
+        std::vector<int> old;  // the characters on the screen as it turned
+        bool done = false;
+        std::string fault;  // empty for none
+    };
+
+    // The turns judged, the earliest first, pass their faults on.
+    void settle() {
+        while (!turns_.empty() && turns_.front().done) {
+            if (!turns_.front().fault.empty()) faults_.add(turns_.front().start.position, turns_.front().fault);
+            turns_.erase(turns_.begin());
         }
     }
-    return faults.list();
-}
+
+    const std::string& text_;
+    bool seen_any_ = false;
+    bool last_left_ = false;
+    std::vector<Turn> turns_;
+    Faults faults_;
+};
 
 // A sentence can be followed while it passes: from its first character to
 // its last it takes at most this long on the screen. A sentence ends at a
-// full stop, '!', '?' or the ellipsis ('~' in the big font).
+// full stop, '!', '?' or the ellipsis ('~' in the big font). The rule keeps
+// the frame each byte of the text was first drawn in.
 constexpr int kLongestSentenceFrames = 15 * 70;
 
-inline std::vector<Fault> long_sentences(const std::vector<Frame>& frames, const std::string& text) {
-    Faults faults;
-    const size_t end = std::min(text.find('Z'), text.find('\0'));
-    int first = -1, letters = 0;
-    std::vector<int> fetched_at(text.size(), -1);
-    for (const Frame& f : frames)
-        if (f.fetched != kNoCell && fetched_at[size_t(f.fetched)] < 0) fetched_at[size_t(f.fetched)] = f.number;
-    for (size_t k = 0; k < end; ++k) {
-        const char c = text[k];
-        if (fetched_at[k] < 0) continue;  // a code or its digit
-        if (first < 0 && has_ink(c)) first = int(k);
-        letters += c >= 'a' && c <= 'z';
-        if ((c == '.' || c == '!' || c == '?' || c == '~') && first >= 0) {
-            const int frames_taken = fetched_at[k] - fetched_at[size_t(first)];
-            if (letters > 1 && frames_taken > kLongestSentenceFrames)
-                faults.add(int(k), "a sentence takes " + std::to_string(frames_taken / 70) +
-                                       " s to pass: " + around(text, int(k)));
-            first = -1;
-            letters = 0;
+class LongSentences {
+public:
+    explicit LongSentences(const std::string& text) : text_(text), fetched_at_(text.size(), -1) {}
+
+    void see(const Frame& f) {
+        if (f.fetched != kNoCell && fetched_at_[size_t(f.fetched)] < 0) fetched_at_[size_t(f.fetched)] = f.number;
+    }
+    void finish() {
+        const size_t end = std::min(text_.find('Z'), text_.find('\0'));
+        int first = -1, letters = 0;
+        for (size_t k = 0; k < end; ++k) {
+            const char c = text_[k];
+            if (fetched_at_[k] < 0) continue;  // a code or its digit
+            if (first < 0 && has_ink(c)) first = int(k);
+            letters += c >= 'a' && c <= 'z';
+            if ((c == '.' || c == '!' || c == '?' || c == '~') && first >= 0) {
+                const int frames_taken = fetched_at_[k] - fetched_at_[size_t(first)];
+                if (letters > 1 && frames_taken > kLongestSentenceFrames)
+                    faults_.add(int(k), "a sentence takes " + std::to_string(frames_taken / 70) +
+                                            " s to pass: " + around(text_, int(k)));
+                first = -1;
+                letters = 0;
+            }
         }
     }
-    return faults.list();
-}
+
+    const std::vector<Fault>& faults() const { return faults_.list(); }
+
+private:
+    const std::string& text_;
+    std::vector<int> fetched_at_;
+    Faults faults_;
+};
+
+// ------------------------------------------------------------ a performance
+
+// The text played from the start until it has been read through twice, so
+// that what happens across the end and the start is seen as well, each
+// frame shown to every rule and then dropped. It goes on in steps of a given
+// number of frames, for a caller that must not wait for all of them at once.
+class Performance {
+public:
+    // Frames enough for two passes of any text the scroller can hold.
+    static constexpr int kMostFrames = 1'000'000;
+
+    Performance(std::string text, const std::vector<uint8_t>& sets)
+        : model_(std::move(text), sets),
+          blank_(model_.text()),
+          fades_(model_.text(), model_.sets()),
+          turns_(model_.text()),
+          sentences_(model_.text()) {}
+    Performance(const Performance&) = delete;
+    Performance& operator=(const Performance&) = delete;
+
+    // Plays up to `frames` more frames; true once the two passes are over.
+    bool play(int frames) {
+        for (; frames > 0 && !over(); --frames) {
+            const Frame f = model_.step();
+            ++frames_;
+            blank_.see(f);
+            fades_.see(f);
+            turns_.see(f);
+            sentences_.see(f);
+            if (over()) {
+                blank_.finish();
+                fades_.finish();
+                turns_.finish();
+                sentences_.finish();
+            }
+        }
+        return over();
+    }
+    void play_through() { play(kMostFrames); }
+
+    bool over() const { return model_.wraps() >= 2 || frames_ >= kMostFrames; }
+    int frames() const { return frames_; }
+    const std::string& text() const { return model_.text(); }
+
+    // Each rule's faults, once the performance is over.
+    const LongBlankStretches& blank_stretches() const { return blank_; }
+    const std::vector<Fault>& fades_without_words() const { return fades_.faults(); }
+    const std::vector<Fault>& crowded_turns() const { return turns_.faults(); }
+    const std::vector<Fault>& long_sentences() const { return sentences_.faults(); }
+
+private:
+    Model model_;
+    LongBlankStretches blank_;
+    FadesWithoutWords fades_;
+    CrowdedTurns turns_;
+    LongSentences sentences_;
+    int frames_ = 0;
+};
 
 }  // namespace scroll_script

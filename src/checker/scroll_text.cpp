@@ -40,23 +40,34 @@ std::string font_characters() {
     return "a-z, 0-9, the blank and" + marks;
 }
 
-void check_readability(const std::string& text, const std::vector<uint8_t>& colour_tables, Report& report) {
-    const std::vector<uint8_t> sets = scroller_colour_sets(colour_tables);
-    // Up to the end code, as the scroller reads it.
-    const std::string played = text.substr(0, std::min(text.find('Z'), text.find('\0')));
-    const std::string model_text = played + "Z";
-    scroll_script::Model model(model_text, sets);
-    const std::vector<scroll_script::Frame> frames = scroll_script::two_passes(model);
-    auto warn = [&](const std::vector<scroll_script::Fault>& faults) {
-        for (const scroll_script::Fault& f : faults) report.warning_in(text, size_t(f.at), f.what);
-    };
-    warn(scroll_script::long_blank_stretches(frames, model_text));
-    warn(scroll_script::fades_without_words(frames, model_text, sets));
-    warn(scroll_script::crowded_turns(frames, model_text));
-    warn(scroll_script::long_sentences(frames, model_text));
-}
-
 }  // namespace
+
+// The scroller reads the text up to its end code; the model plays that
+// part, ended by a Z, with the set's colours.
+struct ReadabilityCheck::Performance : scroll_script::Performance {
+    Performance(const std::string& text, const std::vector<uint8_t>& colour_tables)
+        : scroll_script::Performance(text.substr(0, std::min(text.find('Z'), text.find('\0'))) + "Z",
+                                     scroller_colour_sets(colour_tables)) {}
+};
+
+ReadabilityCheck::ReadabilityCheck(const std::string& text, const std::vector<uint8_t>& colour_tables)
+    : text_(text), performance_(std::make_unique<Performance>(text, colour_tables)) {}
+
+ReadabilityCheck::~ReadabilityCheck() = default;
+
+bool ReadabilityCheck::play(int frames) { return performance_->play(frames); }
+
+bool ReadabilityCheck::over() const { return performance_->over(); }
+
+void ReadabilityCheck::report(Report& report) const {
+    auto warn = [&](const std::vector<scroll_script::Fault>& faults) {
+        for (const scroll_script::Fault& f : faults) report.warning_in(text_, size_t(f.at), f.what);
+    };
+    warn(performance_->blank_stretches().faults());
+    warn(performance_->fades_without_words());
+    warn(performance_->crowded_turns());
+    warn(performance_->long_sentences());
+}
 
 ScrollTextSummary check_scroll_text(const std::string& text, Report& report,
                                     const std::vector<uint8_t>* colour_tables) {
@@ -107,7 +118,11 @@ ScrollTextSummary check_scroll_text(const std::string& text, Report& report,
     }
     if (!r.ended) report.warning_in(text, text.size(), "no Z: the text ends where the file does");
     if (!ink) report.error_in(text, 0, "the text shows nothing: it needs at least one letter before its end");
-    if (colour_tables && !report.has_errors()) check_readability(text, *colour_tables, report);
+    if (colour_tables && !report.has_errors()) {
+        ReadabilityCheck check(text, *colour_tables);
+        check.play(scroll_script::Performance::kMostFrames);
+        check.report(report);
+    }
     return r;
 }
 

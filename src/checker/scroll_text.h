@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,5 +28,28 @@ struct ScrollTextSummary {
 // codes are wrong).
 ScrollTextSummary check_scroll_text(const std::string& text, Report& report,
                                     const std::vector<uint8_t>* colour_tables = nullptr);
+
+// The readability warnings of a text without errors, with the set's
+// ColourTables blob, worked out a number of frames at a time: the page
+// spreads them over the time between its frames. check_scroll_text gives
+// the same warnings at once.
+class ReadabilityCheck {
+public:
+    ReadabilityCheck(const std::string& text, const std::vector<uint8_t>& colour_tables);
+    ~ReadabilityCheck();
+    ReadabilityCheck(const ReadabilityCheck&) = delete;
+    ReadabilityCheck& operator=(const ReadabilityCheck&) = delete;
+
+    // Plays up to `frames` more frames of the two passes; true once done.
+    bool play(int frames);
+    bool over() const;
+    // The warnings, at their places in the text, once done.
+    void report(Report& report) const;
+
+private:
+    struct Performance;
+    std::string text_;
+    std::unique_ptr<Performance> performance_;
+};
 
 }  // namespace checker

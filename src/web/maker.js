@@ -13,6 +13,9 @@
   const kPageSource = '<!DOCTYPE html>\n' + document.documentElement.outerHTML;
   const kScrollBlob = 3, kPagesBlob = 4;  // hw::blob's ScrollText and PageText
   const kCheckMs = 250;                   // a pause in typing this long checks the text
+  // How the scroll text reads is worked out between the intro's frames, in
+  // slices of at most this long (the scroller's frames a call, calls a slice).
+  const kSliceMs = 6, kSliceFrames = 500;
   const kAssetsStart = '<script id="retrace-assets" type="application/json">';
   const kPosterStart = '<img id="poster" src="';
   const kStillBurstMs = 20;               // longest the first look's run keeps the page busy at once
@@ -191,12 +194,42 @@
     }
   }
 
+  // The readability warnings of a scroll text without errors, added to its
+  // messages when they are ready; a newer text drops the check under way.
+  let readability = 0;  // the check under way (a count of those started)
+  const readabilityTime = { busyMs: 0, slices: 0, done: false };
+  function checkReadability(messages) {
+    const mine = ++readability;
+    Object.assign(readabilityTime, { busyMs: 0, slices: 0, done: false });
+    const slice = () => {
+      if (mine !== readability) return;
+      const start = performance.now();
+      let warnings = 0;
+      do {
+        warnings = checker._web_maker_readability(kSliceFrames);
+      } while (!warnings && performance.now() - start < kSliceMs);
+      readabilityTime.busyMs += performance.now() - start;
+      readabilityTime.slices += 1;
+      if (!warnings) {
+        setTimeout(slice, 0);
+        return;
+      }
+      readabilityTime.done = true;
+      show($('maker-scroll-messages'), scrollBox, messages + checker.UTF8ToString(warnings));
+    };
+    setTimeout(slice, 0);
+  }
+
   function check(which) {
     const box = which === 'scroll' ? scrollBox : pagesBox;
     texts[which] = box.value;
     const messages = call(checker, which === 'scroll' ? 0 : 1, box.value);
     show($('maker-' + which + '-messages'), box, messages);
     good[which] = !/^\d+:\d+: (?!warning:)/m.test(messages) && !/^(?!\d+:\d+:)\S/m.test(messages);
+    if (which === 'scroll') {
+      if (good.scroll) checkReadability(messages);
+      else ++readability;
+    }
     return good[which];
   }
 
@@ -268,5 +301,7 @@
     exeBase64: () => { const made = exe(); return made.bytes ? base64(made.bytes) : made.problem; },
     page,
     check: (which) => { check(which); return $('maker-' + which + '-messages').textContent; },
+    // For the tests and measurements: the last readability check's cost.
+    readabilityTime: () => Object.assign({}, readabilityTime),
   };
 })();

@@ -4,6 +4,7 @@
 #include <emscripten.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "checker/pages.h"
@@ -38,7 +39,25 @@ door::BlobSet& played_blobs() {
 std::string g_messages;
 std::vector<uint8_t> g_exe;
 
+// The readability warnings of the last scroll text checked without errors:
+// the text, and once asked for, its check under way.
+std::string g_readable_text;
+std::unique_ptr<checker::ReadabilityCheck> g_readability;
+std::string g_warnings;
+
 std::string text_of(const char* data, int size) { return size > 0 ? std::string(data, size_t(size)) : std::string(); }
+
+// The messages one a line, "LINE:COLUMN: what" (no file name: the panel says
+// which text).
+std::string lines_of(const checker::Report& report) {
+    std::string lines;
+    for (const checker::Message& m : report.messages()) {
+        std::string line = checker::format(m);
+        line.erase(0, line.rfind(": ", 0) == 0 ? 2 : line[0] == ':' ? 1 : 0);
+        lines += line + "\n";
+    }
+    return lines;
+}
 
 }  // namespace
 
@@ -54,7 +73,8 @@ EMSCRIPTEN_KEEPALIVE void web_use_blob(int blob, const uint8_t* data, int size) 
 }
 
 // Checks a text of the maker: kind 0 the scroll text (its codes and
-// characters), 1 the pages' source (layout and reading time).
+// characters; web_maker_readability gives the warnings of how it reads),
+// 1 the pages' source (layout and reading time).
 // Returns the messages, one a line ("LINE:COLUMN: what"); a text without
 // errors becomes the made set's.
 EMSCRIPTEN_KEEPALIVE const char* web_maker_check(int kind, const char* data, int size) {
@@ -63,24 +83,39 @@ EMSCRIPTEN_KEEPALIVE const char* web_maker_check(int kind, const char* data, int
     hw::blob blob = hw::blob::ScrollText;
     std::string bytes = text;
     if (kind == 0) {
-        // Without the readability warnings: their model keeps every frame of
-        // two passes (a hundred megabytes for a long text), more than the
-        // page's 16 MB; retrace --assets gives them.
         checker::check_scroll_text(text, report);
+        g_readability.reset();
+        g_readable_text = report.has_errors() ? std::string() : text;
     } else {
         blob = hw::blob::PageText;
         bytes =
             checker::typeset_pages(text, checker::small_font_ink(made_blobs()[size_t(hw::blob::SmallFont)]), report);
     }
-    g_messages.clear();
-    for (const checker::Message& m : report.messages()) {
-        // No file name: the panel says which text.
-        std::string line = checker::format(m);
-        line.erase(0, line.rfind(": ", 0) == 0 ? 2 : line[0] == ':' ? 1 : 0);
-        g_messages += line + "\n";
-    }
+    g_messages = lines_of(report);
     if (!report.has_errors()) made_blobs()[size_t(blob)].assign(bytes.begin(), bytes.end());
     return g_messages.c_str();
+}
+
+// The readability warnings of the last scroll text web_maker_check passed,
+// as retrace --assets gives them, worked out `frames` frames of the
+// scroller at a time so that the page stays responsive: null while under
+// way, then the warnings ("LINE:COLUMN: warning: what" lines, perhaps
+// none), and the same again until the next check.
+EMSCRIPTEN_KEEPALIVE const char* web_maker_readability(int frames) {
+    if (!g_readability) {
+        if (g_readable_text.empty()) return "";
+        g_readability =
+            std::make_unique<checker::ReadabilityCheck>(g_readable_text, made_blobs()[size_t(hw::blob::ColourTables)]);
+        g_readable_text.clear();
+        g_warnings.clear();
+    }
+    if (!g_readability->over()) {
+        if (!g_readability->play(frames)) return nullptr;
+        checker::Report report("");
+        g_readability->report(report);
+        g_warnings = lines_of(report);
+    }
+    return g_warnings.c_str();
 }
 
 // The next runs play the made set, the scroll text from byte `offset` (a

@@ -41,10 +41,10 @@ const std::vector<uint8_t>& colour_sets() {
     return sets;
 }
 
-std::vector<Frame> perform(const std::string& text) {
-    Model m(text, colour_sets());
-    return two_passes(m);
-}
+// Two passes of the text through the model and the rules.
+struct Performed : Performance {
+    explicit Performed(const std::string& text) : Performance(text, colour_sets()) { play_through(); }
+};
 
 class ScrollScriptModel : public ProgramTest {
 protected:
@@ -69,7 +69,7 @@ TEST_F(ScrollScriptModel, FollowsTheScrollerFrameByFrame) {
         SetUp();
         load_blob(hw::blob::ScrollText, std::vector<uint8_t>(text.begin(), text.end()));
         Model m(text, colour_sets());
-        const int frames = text.size() > 100 ? int(perform(text).size()) : 3000;
+        const int frames = text.size() > 100 ? Performed(text).frames() : 3000;
         for (int n = 1; n <= frames; ++n) {
             fade_scroller_colours();
             step_scroller();
@@ -105,30 +105,27 @@ TEST_F(ScrollScriptModel, FollowsTheScrollerFrameByFrame) {
 // ------------------------------------------------------------ the built-in text
 
 TEST(ScrollScript, HasNoLongStretchWithoutReadableText) {
-    const std::string text = read_asset("scroll.txt");
-    const std::vector<Frame> frames = perform(text);
-    for (const Fault& f : long_blank_stretches(frames, text)) ADD_FAILURE() << f.what;
-    Stretch longest{0, 0};
-    for (const Stretch& s : blank_stretches(frames, text))
-        if (s.frames > longest.frames) longest = s;
+    const Performed p(read_asset("scroll.txt"));
+    for (const Fault& f : p.blank_stretches().faults()) ADD_FAILURE() << f.what;
+    const Stretch& longest = p.blank_stretches().longest();
     RecordProperty("longest_blank_frames", longest.frames);
-    std::printf("longest stretch without readable text: %d frames (%.1f s) from %s; two passes: %zu frames\n",
-                longest.frames, longest.frames / kFramesPerSecond, when(frames[longest.first]).c_str(), frames.size());
+    std::printf("longest stretch without readable text: %d frames (%.1f s) from %s; two passes: %d frames\n",
+                longest.frames, longest.frames / kFramesPerSecond, when(longest.first.number).c_str(), p.frames());
 }
 
 TEST(ScrollScript, ShowsEveryFadeOnWords) {
-    const std::string text = read_asset("scroll.txt");
-    for (const Fault& f : fades_without_words(perform(text), text, colour_sets())) ADD_FAILURE() << f.what;
+    const Performed p(read_asset("scroll.txt"));
+    for (const Fault& f : p.fades_without_words()) ADD_FAILURE() << f.what;
 }
 
 TEST(ScrollScript, LetsTheTextOnScreenLeaveBeforeATurnBringsNewText) {
-    const std::string text = read_asset("scroll.txt");
-    for (const Fault& f : crowded_turns(perform(text), text)) ADD_FAILURE() << f.what;
+    const Performed p(read_asset("scroll.txt"));
+    for (const Fault& f : p.crowded_turns()) ADD_FAILURE() << f.what;
 }
 
 TEST(ScrollScript, KeepsSentencesShortEnoughToFollow) {
-    const std::string text = read_asset("scroll.txt");
-    for (const Fault& f : long_sentences(perform(text), text)) ADD_FAILURE() << f.what;
+    const Performed p(read_asset("scroll.txt"));
+    for (const Fault& f : p.long_sentences()) ADD_FAILURE() << f.what;
 }
 
 // The rules find the faults they are for, in small texts.
@@ -158,11 +155,11 @@ TEST(ScrollScript, RulesCatchTheirFaults) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<Frame> frames = perform(c.text);
-        EXPECT_EQ(long_blank_stretches(frames, c.text).size(), c.blank);
-        EXPECT_EQ(fades_without_words(frames, c.text, colour_sets()).size(), c.fade);
-        EXPECT_EQ(crowded_turns(frames, c.text).size(), c.turn);
-        EXPECT_EQ(long_sentences(frames, c.text).size(), c.sentence);
+        const Performed p(c.text);
+        EXPECT_EQ(p.blank_stretches().faults().size(), c.blank);
+        EXPECT_EQ(p.fades_without_words().size(), c.fade);
+        EXPECT_EQ(p.crowded_turns().size(), c.turn);
+        EXPECT_EQ(p.long_sentences().size(), c.sentence);
     }
 }
 

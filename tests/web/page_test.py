@@ -755,6 +755,41 @@ class Maker(unittest.TestCase):
                 self.assertNotEqual(read_png(f"{tmp}/built-in/frame-{n:06d}.png")[0], indices, "the text shows")
 
 
+    def test_readability_warnings_are_the_native_checkers_and_do_not_stop_the_restart(self):
+        # Blanks after "hello" and the alphabet in the set that hides the
+        # text: two long stretches without anything readable, and a sentence
+        # too slow to follow.
+        text = "hello" + " " * 40 + "\nthere C5abcdefghijklmnopqrstuvwxyzC2 hello again. Z"
+        with Browser() as b, tempfile.TemporaryDirectory() as tmp:
+            os.makedirs(tmp + "/set")
+            with open(tmp + "/set/scroll.txt", "w") as f:
+                f.write(text)
+            native = subprocess.run([RETRACE, "--assets", tmp + "/set", "--write-exe", tmp + "/RETRACE.EXE"],
+                                    check=True, capture_output=True, text=True).stderr.splitlines()
+            prefix = tmp + "/set/scroll.txt:"
+            self.assertGreaterEqual(len(native), 3, native)
+            self.assertTrue(all(line.startswith(prefix) and ": warning: " in line for line in native), native)
+            started(b)
+            b.wait_for("document.getElementById('maker-scroll') && document.getElementById('maker-scroll').value",
+                       what="the maker's panel")
+            b.evaluate("document.getElementById('maker-toggle').click()")
+            # The built-in text reads well: once its check is over, no message.
+            b.evaluate("window.retraceMaker.check('scroll')")
+            b.wait_for("window.retraceMaker.readabilityTime().done", what="the built-in text's readability check")
+            self.assertEqual(b.evaluate("document.getElementById('maker-scroll-messages').textContent"), "")
+            built_in = b.evaluate("window.retraceMaker.readabilityTime()")
+            print(f"\nthe built-in text's readability check in the page: {built_in['busyMs']:.0f} ms "
+                  f"in {built_in['slices']} slices", file=sys.stderr)
+            self.type_scroll(b, text)
+            b.wait_for("window.retraceStatus.shown < 30", what="the restart, warnings or not")
+            b.wait_for("document.querySelectorAll('#maker-scroll-messages li').length > 0", what="the warnings")
+            shown = b.evaluate("""Array.from(document.querySelectorAll('#maker-scroll-messages li'),
+                                  (li) => [li.className, li.textContent])""")
+            self.assertEqual(shown, [["warning", line[len(prefix):]] for line in native])
+            self.assertTrue(shown[0][1].startswith("1:26: warning: nothing readable"), shown[0][1])
+            b.wait_for("window.retraceStatus.shown > 60", what="the intro running on with the text")
+
+
 def main():
     global PAGE, RETRACE, ARTEFACTS
     parser = argparse.ArgumentParser()
