@@ -174,6 +174,43 @@ TEST(WritePage, DrawsItsFirstLookWithTheSetItCarries) {
     EXPECT_NE(shown[0], shown[1]) << "the set's frame 500 is not the built-in one";
 }
 
+// The files the page's footer links by a plain name (the emulator's source
+// and notice) go beside the written page, from beside the page it started
+// from: a link with a folder part or to elsewhere is not followed, a file
+// already there is kept (and said when it differs), a linked file not found
+// is said; the page is written all the same.
+TEST(WritePage, PutsTheFilesItsFooterLinksBesideIt) {
+    TempDir dir;
+    fs::create_directories(dir / "from");
+    fs::create_directories(dir / "to");
+    {
+        std::ofstream(dir / "from/start.html")
+            << "<html><head></head><body><a href=\"body.txt\">x</a><footer id=\"licence\">"
+               "<a href=\"source.tar.xz\">s</a> (<a href=\"NOTICE.txt\">n</a>, <a href=\"missing.txt\">m</a>, "
+               "<a href=\"https://example.org/licence.html\">l</a>, <a href=\"../secret.txt\">e</a>)"
+               "</footer></body></html>";
+        std::ofstream(dir / "from/source.tar.xz") << "the source";
+        std::ofstream(dir / "from/NOTICE.txt") << "the notice";
+        std::ofstream(dir / "from/body.txt") << "not the footer's";
+        std::ofstream(dir / "secret.txt") << "elsewhere";
+        std::ofstream(dir / "to/NOTICE.txt") << "the user's own";
+    }
+    ChildOptions o;
+    o.env["RETRACE_PAGE"] = dir / "from/start.html";
+    const ChildResult r = run_retrace({"--write-page", dir / "to/page.html"}, o);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir / "to/page.html"));
+    EXPECT_EQ(read_file(dir / "to/source.tar.xz"), "the source");
+    EXPECT_EQ(read_file(dir / "to/NOTICE.txt"), "the user's own");
+    EXPECT_NE(r.err.find("kept the " + (dir / "to/NOTICE.txt") + " that was there"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("the page links missing.txt, which is not beside"), std::string::npos) << r.err;
+    for (const char* name : {"body.txt", "secret.txt", "licence.html"}) EXPECT_FALSE(fs::exists(dir / (std::string("to/") + name))) << name;
+    // Written again beside the same files, it says nothing more of them.
+    const ChildResult again = run_retrace({"--write-page", dir / "to/page.html"}, o);
+    ASSERT_EQ(again.exit_code, 0) << again.err;
+    EXPECT_EQ(again.err.find("source.tar.xz"), std::string::npos) << again.err;
+}
+
 // Without a page to start from it says where it looked and what to set:
 // $RETRACE_PAGE when given, else beside the program (a build folder's
 // web/index.html) and where an install puts the page.

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <vector>
 
 #include "host/cli/cli.h"
@@ -109,6 +110,65 @@ std::vector<std::string> page_places() {
     return {(folder / "web" / "index.html").string(), (folder / installed_page()).lexically_normal().string()};
 }
 
+// The files the page's footer links by a plain name, to be found beside it:
+// the emulator's source and its notice, which the page's licence offers
+// "beside it". Only names without a folder part are taken, so a page's link
+// can never name a file elsewhere.
+std::vector<std::string> linked_beside(const std::string& page) {
+    std::vector<std::string> names;
+    const size_t footer = page.find("<footer");
+    const size_t end = footer == std::string::npos ? footer : page.find("</footer>", footer);
+    if (end == std::string::npos) return names;
+    const std::string href = "href=\"";
+    for (size_t at = page.find(href, footer); at < end; at = page.find(href, at)) {
+        at += href.size();
+        const size_t close = page.find('"', at);
+        if (close == std::string::npos || close > end) break;
+        const std::string name = page.substr(at, close - at);
+        if (!name.empty() && name != "." && name != ".." && name.find_first_of("/:\\?#") == std::string::npos)
+            names.push_back(name);
+    }
+    return names;
+}
+
+// Puts the files the page links beside it (from beside the page it started
+// from) beside the written page too, so the page can be published as it is.
+// A file of that name already there is kept; one that differs, or one not
+// found to copy, is said. (Written into the folder of the page it started
+// from, as the build writes its own, there is nothing to put.)
+void put_linked_files_beside(const std::string& text, const std::string& source, const std::string& path) {
+    const std::filesystem::path from = std::filesystem::path(source).parent_path();
+    const std::filesystem::path to = std::filesystem::path(path).parent_path();
+    // Written beside the page it started from, the page has what that one has.
+    std::error_code same;
+    if (std::filesystem::equivalent(from.empty() ? "." : from, to.empty() ? "." : to, same)) return;
+    for (const std::string& name : linked_beside(text)) {
+        const std::filesystem::path have = from / name, want = to / name;
+        std::error_code ec;
+        const bool present = std::filesystem::exists(want, ec);
+        if (!std::filesystem::is_regular_file(have, ec)) {
+            if (!present)
+                report_error("--write-page: the page links " + name + ", which is not beside " + source +
+                             "; put it beside " + path + " before publishing the page");
+            continue;
+        }
+        const std::string bytes = read_file(have.string());
+        if (present) {
+            if (read_file(want.string()) != bytes)
+                report_error("--write-page: kept the " + want.string() + " that was there; it differs from " +
+                             have.string() + ", which the page links");
+            continue;
+        }
+        try {
+            StagedFile out(want.string());
+            if (!out.append(bytes.data(), bytes.size())) throw std::runtime_error(std::strerror(errno));
+            out.commit();
+        } catch (const std::exception& e) {
+            report_error("--write-page: cannot put " + name + " beside the page: " + e.what());
+        }
+    }
+}
+
 }  // namespace
 
 const char* installed_page() { return RETRACE_INSTALLED_PAGE; }
@@ -192,6 +252,7 @@ int write_page(const checker::Blobs& blobs, const std::string& assets_dir, const
         report_error(std::string("--write-page: ") + e.what());
         return kUsageExit;
     }
+    put_linked_files_beside(text, source, path);
     return 0;
 }
 

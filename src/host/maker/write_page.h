@@ -27,7 +27,9 @@ std::string page_with_poster(const std::string& page, const std::string& frame_p
 // folder (../share/retrace/templates/retrace.html under one prefix).
 const char* installed_page();
 
-// Writes the file (under a temporary name until complete); reports on
+// Writes the file (under a temporary name until complete), and beside it
+// the files its footer links by a plain name (the emulator's source and
+// notice) from beside the page it started from; reports on
 // stderr and returns the exit code. `assets_dir` is where `blobs` came from
 // ("" for the built-in ones), for drawing the first look.
 int write_page(const checker::Blobs& blobs, const std::string& assets_dir, const std::string& path);
