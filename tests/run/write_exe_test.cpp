@@ -204,7 +204,8 @@ TEST(WritePage, PutsTheFilesItsFooterLinksBesideIt) {
     EXPECT_EQ(read_file(dir / "to/NOTICE.txt"), "the user's own");
     EXPECT_NE(r.err.find("kept the " + (dir / "to/NOTICE.txt") + " that was there"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("the page links missing.txt, which is not beside"), std::string::npos) << r.err;
-    for (const char* name : {"body.txt", "secret.txt", "licence.html"}) EXPECT_FALSE(fs::exists(dir / (std::string("to/") + name))) << name;
+    for (const char* name : {"body.txt", "secret.txt", "licence.html"})
+        EXPECT_FALSE(fs::exists(dir / (std::string("to/") + name))) << name;
     // Written again beside the same files, it says nothing more of them.
     const ChildResult again = run_retrace({"--write-page", dir / "to/page.html"}, o);
     ASSERT_EQ(again.exit_code, 0) << again.err;
