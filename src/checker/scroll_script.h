@@ -4,8 +4,9 @@
 // which byte of the text was drawn there. From it follow what a viewer sees
 // in each frame: which characters stand whole in the window, and whether the
 // letters can be told from the background. The asset checker judges a scroll
-// text by it (scroll_text.h); the program tests hold it to the real scroller
-// frame by frame.
+// text by it (scroll_text.h); the page's maker restarts a text from a place
+// in it with the state the model's codes give there (played_from); the
+// program tests hold it to the real scroller frame by frame.
 #pragma once
 
 #include <algorithm>
@@ -55,6 +56,24 @@ struct Frame {
     std::array<int, kBufferColumns> cells;
     int fetched = kNoCell;  // the text offset drawn in this frame, if any
 };
+
+// The codes: C, S and W, each with the byte after it as its digit.
+inline bool is_code(int byte) { return byte == 'C' || byte == 'S' || byte == 'W'; }
+
+// What a code does to the state: C picks a colour set (a digit without one
+// leaves it), S keeps the speed for the end of a stop and sets a new one
+// (the fastest for a larger digit), W sets the direction.
+inline void apply_code(State& s, int code, int digit) {
+    if (code == 'C') {
+        const int set = digit - '0';
+        if (set >= 0 && set < kScrollerColourSetCount) s.colour_set = set;
+    } else if (code == 'S') {
+        s.saved_speed = s.speed;
+        s.speed = std::min(uint8_t(digit - '0'), kFastestScrollSpeed);
+    } else {
+        s.direction = uint8_t(digit - '0');
+    }
+}
 
 class Model {
 public:
@@ -124,14 +143,8 @@ private:
         for (;;) {
             const int at = state_.position;
             byte = next_byte();
-            if (byte == 'C') {
-                const int set = next_byte() - '0';
-                if (set >= 0 && set < kScrollerColourSetCount) state_.colour_set = set;
-            } else if (byte == 'S') {
-                state_.saved_speed = state_.speed;
-                state_.speed = std::min(uint8_t(next_byte() - '0'), kFastestScrollSpeed);
-            } else if (byte == 'W') {
-                state_.direction = uint8_t(next_byte() - '0');
+            if (is_code(byte)) {
+                apply_code(state_, byte, next_byte());
             } else if (byte == 'Z' || byte == 0) {
                 state_.position = 0;
                 ++wraps_;
@@ -512,5 +525,74 @@ private:
     LongSentences sentences_;
     int frames_ = 0;
 };
+
+// ------------------------------------------------------------ a place in the text
+
+// Where the scroller's reading ends: the end code (or NUL), or the end of
+// the text. A code's digit is never taken for the end.
+inline size_t played_end(const std::string& text) {
+    size_t end = 0;
+    while (end < text.size() && text[end] != 'Z' && text[end] != '\0') end += is_code(uint8_t(text[end])) ? 2 : 1;
+    return std::min(end, text.size());
+}
+
+// The state the scroller is in as it comes to byte `offset` of the text (a
+// character or a code, before the end), having come to the start with the
+// state `from`: the codes before the offset applied in order, and a stop
+// one of them began over once the character after it has been drawn (a
+// stop holds the scroller between two fetches).
+inline State state_at(const std::string& text, size_t offset, State from) {
+    for (size_t k = 0; k < offset && k < text.size();) {
+        if (is_code(uint8_t(text[k]))) {
+            apply_code(from, uint8_t(text[k]), k + 1 < text.size() ? uint8_t(text[k + 1]) : 0);
+            k += 2;
+            continue;
+        }
+        if (from.speed == 0) from.speed = from.saved_speed;
+        ++k;
+    }
+    from.position = int(offset);
+    return from;
+}
+
+// The text to play for a performance that begins at byte `offset` (a
+// character or a code, before the end; 0 for the start) as the text's own
+// would go on from there. A place among codes means where they begin: the
+// scroller reads them in one fetch with the character after them. The text
+// is: codes that give the scroller the colour set, speed and direction the
+// text before that place leaves it in, the text from there to its end, the
+// text before, and the end. A setting the text before does not decide is
+// left alone, so that it comes from the start-up state the first time and
+// from the end of the text after each wrap, as in the text's own
+// performance; which are decided shows by reading to the place from two
+// different states.
+inline std::string played_from(const std::string& text, size_t offset) {
+    const size_t end = played_end(text);
+    if (offset >= end) return text;
+    size_t place = 0;  // where the codes before `offset` begin
+    for (size_t k = 0; k < offset;) {
+        if (is_code(uint8_t(text[k]))) {
+            k += 2;
+        } else {
+            place = ++k;
+        }
+    }
+    if (place == 0) return text;
+    State other;  // a state no code sets
+    other.colour_set = -1;
+    other.direction = 0;
+    other.speed = kFastestScrollSpeed + 1;
+    const State a = state_at(text, place, State()), b = state_at(text, place, other);
+    const auto code = [](char c, int n) { return std::string{c, char('0' + n)}; };
+    std::string codes;
+    if (a.colour_set == b.colour_set) codes += code('C', a.colour_set);
+    if (a.direction == b.direction) codes += code('W', a.direction);
+    // Between two fetches a stop is over: a speed of 0 is one that a stop
+    // ends in, and the stop then holds the scroller for good.
+    if (a.speed == b.speed) codes += a.speed != 0 ? code('S', a.speed) : "S0S0";
+    std::string played = codes + text.substr(place, end - place) + text.substr(0, place) + "Z";
+    // The scroller counts its place in 16 bits.
+    return played.size() <= 0xFFFF ? played : text;
+}
 
 }  // namespace scroll_script

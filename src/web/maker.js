@@ -1,7 +1,8 @@
 // The maker's panel: the scroll text and the pages' source edited beside the
 // running intro, checked as they are typed by the same checker as retrace
 // --assets (compiled into the page's module), the intro restarted with them
-// (from the start, or from the scroll text's place under the cursor), and
+// (from the start, or from the scroll text's place under the cursor with the
+// scroller's state as the codes before it leave it: web_maker_play_from), and
 // RETRACE.EXE and this page written with them. Everything happens in the
 // page; nothing is sent anywhere.
 //

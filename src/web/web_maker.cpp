@@ -8,6 +8,7 @@
 #include <string>
 
 #include "checker/pages.h"
+#include "checker/scroll_script.h"
 #include "checker/scroll_text.h"
 #include "maker/exe_image.h"
 #include "maker/pages_source.h"
@@ -119,20 +120,16 @@ EMSCRIPTEN_KEEPALIVE const char* web_maker_readability(int frames) {
 }
 
 // The next runs play the made set, the scroll text from byte `offset` (a
-// place the scroller would reach: not inside a code), round to its end and
-// on from its start.
+// place the scroller would reach: not inside a code) with the colour set,
+// speed and direction the codes before it give, round to its end and on
+// from its start.
 EMSCRIPTEN_KEEPALIVE void web_maker_play_from(int offset) {
     played_blobs() = made_blobs();
     std::vector<uint8_t>& scroll = played_blobs()[size_t(hw::blob::ScrollText)];
-    size_t end = 0;
-    while (end < scroll.size() && scroll[end] != 'Z' && scroll[end] != 0)
-        end += scroll[end] == 'C' || scroll[end] == 'S' || scroll[end] == 'W' ? 2 : 1;
-    end = end > scroll.size() ? scroll.size() : end;
-    if (offset > 0 && size_t(offset) < end) {
-        std::vector<uint8_t> turned(scroll.begin() + offset, scroll.begin() + long(end));
-        turned.insert(turned.end(), scroll.begin(), scroll.begin() + offset);
-        turned.push_back('Z');
-        scroll = turned;
+    if (offset > 0) {
+        const std::string played =
+            scroll_script::played_from(std::string(scroll.begin(), scroll.end()), size_t(offset));
+        scroll.assign(played.begin(), played.end());
     }
     door::use_blob_set(&played_blobs());
 }

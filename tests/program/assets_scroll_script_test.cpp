@@ -164,3 +164,93 @@ TEST(ScrollScript, RulesCatchTheirFaults) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------ a place in the text
+
+// The text played from a place begins with the codes that give the scroller
+// the state the codes before the place leave it in, and only those.
+TEST(ScrollScript, PlayedFromAPlaceCarriesTheStateTheCodesBeforeItSet) {
+    struct Case {
+        const char* what;
+        std::string text;
+        size_t offset;
+        std::string played;
+    };
+    const Case cases[] = {
+        {"the start", "ab C3cd Z", 0, "ab C3cd Z"},
+        {"the codes the text begins with", "C3ab Z", 1, "C3ab Z"},
+        // The codes before the character are read with it, in one fetch.
+        {"after a colour and a speed", "ab C3S2cd ef Z", 7, "C3S2cd ef ab Z"},
+        {"a code's digit", "ab C3S2cd Z", 4, "C3S2cd ab Z"},
+        {"the last of two speeds, the last direction", "S3aW2bS2cW1d Z", 11, "W2S2W1d S3aW2bS2cZ"},
+        {"a colour set the text begins with", "C4ab C1cd Z", 8, "C1d C4ab C1cZ"},
+        // The stop is over, and the speed it ends in comes from before the
+        // text's start: nothing decides it.
+        {"after a stop", "ab S0cd S2 Z", 6, "d S2 ab S0cZ"},
+        {"a stop's fetch", "S2ab S0cd Z", 7, "S2S0cd S2ab Z"},
+        {"a speed a stop ended in", "aS3b S0cd Z", 8, "S3d aS3b S0cZ"},
+        {"a stop that holds for good", "S0S0ab Z", 5, "S0S0b S0S0aZ"},
+        {"the end", "ab C3cd Z", 8, "ab C3cd Z"},
+        {"what follows the end is not played", "ab C3cd Zxy", 5, "C3cd ab Z"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(played_from(c.text, c.offset), c.played);
+    }
+}
+
+// The scroller's state at each character of the built-in text, the first
+// time it comes there and after a wrap, is the state it has there when the
+// text is played from that character; the same for the text without its
+// first codes and with others at its end, whose settings before its first
+// codes come from the start-up state the first time and from its end after
+// a wrap.
+TEST(ScrollScript, PlayedFromAPlacePerformsAsTheTextDoesThere) {
+    // The state each byte is drawn with, in each pass.
+    auto drawn = [](const std::string& t) {
+        std::vector<std::vector<State>> states(t.size());
+        Model m(t, colour_sets());
+        for (int n = 0; m.wraps() < 2 && n < Performance::kMostFrames; ++n) {
+            const Frame f = m.step();
+            if (f.fetched != kNoCell) states[size_t(f.fetched)].push_back(f.state);
+        }
+        return states;
+    };
+    auto same = [](const State& a, const State& b) {
+        return a.colour_set == b.colour_set && a.direction == b.direction && a.speed == b.speed &&
+               (a.speed != 0 || a.saved_speed == b.saved_speed);
+    };
+    const std::string built_in = read_asset("scroll.txt");
+    size_t first_codes = 0;
+    while (is_code(uint8_t(built_in[first_codes]))) first_codes += 2;
+    ASSERT_GT(first_codes, 0u);
+    // Without them, and with other settings at its end.
+    std::string unset = built_in.substr(first_codes);
+    unset.insert(played_end(unset), "C4S3");
+    for (const std::string& text : {built_in, unset}) {
+        const std::vector<std::vector<State>> own = drawn(text);
+        int places = 0, undecided = 0;
+        for (size_t at = 1; at < played_end(text); ++at) {
+            // Each character after a code, and every 16th other one.
+            const bool after_code = at >= 2 && is_code(uint8_t(text[at - 2]));
+            if (own[at].size() != 2 || (!after_code && at % 16 != 0)) continue;
+            SCOPED_TRACE("at " + std::to_string(at) + ": " + around(text, int(at)));
+            const std::string played = played_from(text, at);
+            // Its first character is the one at `at`.
+            size_t first = 0;
+            while (is_code(uint8_t(played[first]))) first += 2;
+            ASSERT_EQ(played[first], text[at]);
+            const std::vector<std::vector<State>> then = drawn(played);
+            ASSERT_GE(then[first].size(), 2u);  // the wrap's fetch may come to it a third time
+            EXPECT_TRUE(same(then[first][0], own[at][0])) << "the first time";
+            EXPECT_TRUE(same(then[first][1], own[at][1])) << "after a wrap";
+            ++places;
+            undecided += !same(own[at][0], own[at][1]);
+        }
+        std::printf("%d places, %d of them in a different state after a wrap\n", places, undecided);
+        EXPECT_GT(places, 100);
+        if (text != built_in) {
+            EXPECT_GT(undecided, 0);
+        }
+    }
+}

@@ -469,18 +469,34 @@ class FirstGesture(unittest.TestCase):
             self.assertLess(s["heard"] - s["shownTime"], 0.05, "picture and sound together")
 
 
+# The canvas as 320 x 400 RGB, base64: the middle of each enlarged source pixel.
+CANVAS_RGB_JS = """(() => {
+    const c = document.getElementById('picture'), kx = c.width / 320, ky = c.height / 400;
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    const out = new Uint8Array(320 * 400 * 3);
+    for (let y = 0; y < 400; ++y) for (let x = 0; x < 320; ++x) {
+        const i = 4 * ((Math.floor(y * ky + ky / 2)) * c.width + Math.floor(x * kx + kx / 2));
+        out.set(d.subarray(i, i + 3), 3 * (y * 320 + x));
+    }
+    let s = ''; for (let i = 0; i < out.length; i += 0x8000) s += String.fromCharCode.apply(null, out.subarray(i, i + 0x8000));
+    return btoa(s); })()"""
+
+
 def canvas_rgb(b):
-    """The canvas as 320 x 400 RGB: the middle of each enlarged source pixel."""
-    return base64.b64decode(b.evaluate("""(() => {
-        const c = document.getElementById('picture'), kx = c.width / 320, ky = c.height / 400;
-        const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-        const out = new Uint8Array(320 * 400 * 3);
-        for (let y = 0; y < 400; ++y) for (let x = 0; x < 320; ++x) {
-            const i = 4 * ((Math.floor(y * ky + ky / 2)) * c.width + Math.floor(x * kx + kx / 2));
-            out.set(d.subarray(i, i + 3), 3 * (y * 320 + x));
-        }
-        let s = ''; for (let i = 0; i < out.length; i += 0x8000) s += String.fromCharCode.apply(null, out.subarray(i, i + 0x8000));
-        return btoa(s); })()"""))
+    """The canvas as 320 x 400 RGB."""
+    return base64.b64decode(b.evaluate(CANVAS_RGB_JS))
+
+
+def shown_frame(b):
+    """The number of the frame on the canvas and the canvas as 320 x 400 RGB, read at one moment."""
+    shown, rgb = b.evaluate(f"[window.retraceStatus.shown, {CANVAS_RGB_JS}]")
+    return shown, base64.b64decode(rgb)
+
+
+def frame_rgb(png):
+    """A native frame's PNG as 320 x 400 RGB."""
+    indices, palette = read_png(png)
+    return b"".join(palette[3 * i:3 * i + 3] for i in indices)
 
 
 class FirstLook(unittest.TestCase):
@@ -689,9 +705,9 @@ class Maker(unittest.TestCase):
     downloads is the one --write-exe writes, and the page it downloads plays
     the text, its first look drawn with it."""
 
-    def type_scroll(self, b, text):
+    def type_scroll(self, b, text, cursor=0):
         b.evaluate(f"""(() => {{ const t = document.getElementById('maker-scroll');
-            t.value = {json.dumps(text)}; t.setSelectionRange(0, 0);
+            t.value = {json.dumps(text)}; t.setSelectionRange({cursor}, {cursor});
             t.dispatchEvent(new Event('input')); }})()""")
 
     def test_typed_text_is_checked_played_and_written(self):
@@ -716,20 +732,9 @@ class Maker(unittest.TestCase):
             b.wait_for("document.getElementById('maker-scroll-messages').textContent === ''", what="no message")
             b.wait_for("window.retraceStatus.shown < 30", what="the restart")
             b.wait_for("window.retraceStatus.shown > 400", timeout=60, what="frames of the new text")
-            shown, rgb = b.evaluate("""[window.retraceStatus.shown, (() => {
-                const c = document.getElementById('picture'), kx = c.width / 320, ky = c.height / 400;
-                const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-                const out = new Uint8Array(320 * 400 * 3);
-                for (let y = 0; y < 400; ++y) for (let x = 0; x < 320; ++x) {
-                    const i = 4 * ((Math.floor(y * ky + ky / 2)) * c.width + Math.floor(x * kx + kx / 2));
-                    out.set(d.subarray(i, i + 3), 3 * (y * 320 + x));
-                }
-                let s = ''; for (let i = 0; i < out.length; i += 0x8000) s += String.fromCharCode.apply(null, out.subarray(i, i + 0x8000));
-                return btoa(s); })()]""")
+            shown, rgb = shown_frame(b)
             self.assertLessEqual(shown, 700)
-            indices, palette = read_png(f"{tmp}/png/frame-{shown:06d}.png")
-            self.assertEqual(base64.b64decode(rgb), b"".join(palette[3 * i:3 * i + 3] for i in indices),
-                             f"frame {shown} of the restarted intro")
+            self.assertEqual(rgb, frame_rgb(f"{tmp}/png/frame-{shown:06d}.png"), f"frame {shown} of the restarted intro")
             exe = b.evaluate("window.retraceMaker.exeBase64()")
             self.assertEqual(base64.b64decode(exe), read_bytes(tmp + "/RETRACE.EXE"), "the downloaded RETRACE.EXE")
             page = tmp + "/made.html"
@@ -788,6 +793,43 @@ class Maker(unittest.TestCase):
             self.assertEqual(shown, [["warning", line[len(prefix):]] for line in native])
             self.assertTrue(shown[0][1].startswith("1:26: warning: nothing readable"), shown[0][1])
             b.wait_for("window.retraceStatus.shown > 60", what="the intro running on with the text")
+
+
+    def test_restart_from_the_cursor_has_the_speed_and_colours_the_codes_before_it_set(self):
+        text = "hello S3C0fast purple letters, and then more words. Z"
+        cursor = text.index("and")
+        # The intro from "and" on, as the text would show it there: fast, in
+        # colour set 0. The same text without the codes is the scroller's
+        # start-up state, slow and in set 2.
+        carried = "C0S3and then more words. hello S3C0fast purple letters, Z"
+        start_up = "and then more words. hello S3C0fast purple letters, Z"
+        with Browser() as b, tempfile.TemporaryDirectory() as tmp:
+            for name, played in (("carried", carried), ("start-up", start_up)):
+                os.makedirs(f"{tmp}/{name}")
+                with open(f"{tmp}/{name}/scroll.txt", "w") as f:
+                    f.write(played)
+                subprocess.run([RETRACE, "--assets", f"{tmp}/{name}", "--frames", "700", "--png",
+                                f"{tmp}/{name}/png", "--no-sound"], check=True, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+            started(b)
+            b.wait_for("document.getElementById('maker-scroll') && document.getElementById('maker-scroll').value",
+                       what="the maker's panel")
+            b.evaluate("document.getElementById('maker-toggle').click()")
+            self.type_scroll(b, text, cursor)
+            b.wait_for("window.retraceStatus.shown < 30", what="the restart")
+            b.wait_for("window.retraceStatus.shown > 400", timeout=60, what="frames of the text from the cursor")
+            shown, rgb = shown_frame(b)
+            self.assertLessEqual(shown, 700)
+            want = frame_rgb(f"{tmp}/carried/png/frame-{shown:06d}.png")
+            self.assertNotEqual(want, frame_rgb(f"{tmp}/start-up/png/frame-{shown:06d}.png"),
+                                "the codes show in the frame")
+            self.assertEqual(rgb, want, f"frame {shown} of the intro restarted at the cursor")
+            # The button does the same.
+            b.evaluate("document.getElementById('maker-from-cursor').click()")
+            b.wait_for("window.retraceStatus.shown < 30", what="the restart by the button")
+            b.wait_for("window.retraceStatus.shown > 400", timeout=60, what="frames of the text from the cursor")
+            shown, rgb = shown_frame(b)
+            self.assertEqual(rgb, frame_rgb(f"{tmp}/carried/png/frame-{shown:06d}.png"), f"frame {shown}")
 
 
 def main():
