@@ -198,10 +198,10 @@
   // The readability warnings of a scroll text without errors, added to its
   // messages when they are ready; a newer text drops the check under way.
   let readability = 0;  // the check under way (a count of those started)
-  const readabilityTime = { busyMs: 0, slices: 0, done: false };
+  const readabilityTime = { busyMs: 0, slices: 0, longestMs: 0, done: false };
   function checkReadability(messages) {
     const mine = ++readability;
-    Object.assign(readabilityTime, { busyMs: 0, slices: 0, done: false });
+    Object.assign(readabilityTime, { busyMs: 0, slices: 0, longestMs: 0, done: false });
     const slice = () => {
       if (mine !== readability) return;
       const start = performance.now();
@@ -209,7 +209,9 @@
       do {
         warnings = checker._web_maker_readability(kSliceFrames);
       } while (!warnings && performance.now() - start < kSliceMs);
-      readabilityTime.busyMs += performance.now() - start;
+      const took = performance.now() - start;
+      readabilityTime.busyMs += took;
+      readabilityTime.longestMs = Math.max(readabilityTime.longestMs, took);
       readabilityTime.slices += 1;
       if (!warnings) {
         setTimeout(slice, 0);

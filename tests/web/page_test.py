@@ -784,7 +784,7 @@ class Maker(unittest.TestCase):
             self.assertEqual(b.evaluate("document.getElementById('maker-scroll-messages').textContent"), "")
             built_in = b.evaluate("window.retraceMaker.readabilityTime()")
             print(f"\nthe built-in text's readability check in the page: {built_in['busyMs']:.0f} ms "
-                  f"in {built_in['slices']} slices", file=sys.stderr)
+                  f"in {built_in['slices']} slices, the longest {built_in['longestMs']:.1f} ms", file=sys.stderr)
             self.type_scroll(b, text)
             b.wait_for("window.retraceStatus.shown < 30", what="the restart, warnings or not")
             b.wait_for("document.querySelectorAll('#maker-scroll-messages li').length > 0", what="the warnings")
