@@ -268,10 +268,20 @@
     $('maker-problem').textContent = made.problem;
     if (made.bytes) download('RETRACE.EXE', made.bytes, 'application/octet-stream');
   });
+  // What to publish with a downloaded page: the files its footer links by a
+  // plain name (the sound emulator's source and notice, which its licence
+  // offers beside the page), as --write-page puts them beside a page it writes.
+  function publishNote() {
+    const names = [...document.querySelectorAll('#licence a[href]')]
+      .map((a) => a.getAttribute('href'))
+      .filter((name) => !/[/:?#\\]/.test(name));
+    return names.length ? 'Publish it with ' + names.join(' and ') + ' beside it, as its footer offers them ' +
+      '(they are beside this page).' : '';
+  }
   $('maker-page').addEventListener('click', () => {
     $('maker-problem').textContent = 'Drawing the page\u2019s first look\u2026';
     page().then((text) => {
-      $('maker-problem').textContent = '';
+      $('maker-problem').textContent = publishNote();
       download('retrace.html', text, 'text/html');
     }, (e) => ($('maker-problem').textContent = 'The page was not written: ' + e.message));
   });
@@ -303,6 +313,7 @@
     // For the tests: what the buttons would download.
     exeBase64: () => { const made = exe(); return made.bytes ? base64(made.bytes) : made.problem; },
     page,
+    publishNote,
     check: (which) => { check(which); return $('maker-' + which + '-messages').textContent; },
     // For the tests and measurements: the last readability check's cost.
     readabilityTime: () => Object.assign({}, readabilityTime),

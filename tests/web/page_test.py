@@ -737,6 +737,11 @@ class Maker(unittest.TestCase):
             self.assertEqual(rgb, frame_rgb(f"{tmp}/png/frame-{shown:06d}.png"), f"frame {shown} of the restarted intro")
             exe = b.evaluate("window.retraceMaker.exeBase64()")
             self.assertEqual(base64.b64decode(exe), read_bytes(tmp + "/RETRACE.EXE"), "the downloaded RETRACE.EXE")
+            # What goes with it: the files its footer links, as --write-page
+            # puts them beside a page.
+            self.assertEqual(b.evaluate("window.retraceMaker.publishNote()"),
+                             "Publish it with adplug_2.3.3+dfsg.orig.tar.xz and ADPLUG-NOTICE.txt beside it, "
+                             "as its footer offers them (they are beside this page).")
             page = tmp + "/made.html"
             with open(page, "w", encoding="utf-8") as f:
                 f.write(b.evaluate("window.retraceMaker.page()"))
