@@ -62,10 +62,11 @@ void opl2_stock_generate(opl2_chip* chip, int16_t* out, size_t frames) {
 // functions. Natively those calls cost nothing that shows; in WebAssembly
 // each is an indirect call the compiler cannot inline, 36 a sample. There
 // the envelope's generator and the sine (waveform 0, most voices') are called
-// directly and the slot's step is inlined, which takes an eighth off the
+// directly and the slot's step is inlined, which takes a fifth off the
 // page's machine (docs/performance.md); natively the same measured slower
 // (GCC no longer inlines the larger step), so Nuked's own functions stay.
-// Either way it is Nuked's code, in the same order.
+// Either way it is Nuked's code, in the same order (tests/web/node_run_test.py
+// holds the page's samples to the native build's).
 #if defined(__wasm__)
 // OPL3_EnvelopeCalc, the generator of the envelope's state called by a switch.
 static void envelope_calc(opl3_slot* slot) {
