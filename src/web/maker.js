@@ -143,8 +143,8 @@
   const panel = document.createElement('section');
   panel.id = 'maker';
   panel.hidden = true;
-  panel.setAttribute('style', 'position:fixed;top:0;right:0;bottom:0;width:min(38em,45vw);overflow:auto;' +
-    'background:#101018;color:#ddd;padding:0.8em;box-sizing:border-box;z-index:10;font:14px sans-serif');
+  // Where it stands (beside the picture, or below it on a narrow screen) is
+  // page.css's: the picture's box makes room for it.
   panel.innerHTML = `
     <h2 style="margin:0 0 .5em">Make your own</h2>
     <p style="margin:0 0 .5em">Codes: C0-C5 colour, S0 stop, S1-S3 speed, W1/W2 direction, Z the end.
@@ -164,7 +164,6 @@
   const toggle = document.createElement('button');
   toggle.id = 'maker-toggle';
   toggle.textContent = 'Make your own';
-  toggle.setAttribute('style', 'position:fixed;top:.5em;right:.5em;z-index:11');
   // What is typed or clicked in the panel is not for the intro.
   for (const type of ['keydown', 'keyup', 'pointerup', 'touchend', 'click'])
     for (const e of [panel, toggle]) e.addEventListener(type, (ev) => ev.stopPropagation());
@@ -288,6 +287,8 @@
   toggle.addEventListener('click', () => {
     panel.hidden = !panel.hidden;
     toggle.textContent = panel.hidden ? 'Make your own' : 'Close';
+    if (panel.hidden) delete document.body.dataset.maker;
+    else document.body.dataset.maker = 'open';
   });
 
   function ready(module) {
@@ -299,7 +300,9 @@
     const given = document.getElementById('retrace-assets');
     const source = given && JSON.parse(given.textContent).pagesSource;
     pagesBox.value = texts.pages = source ? atob(source) : module.UTF8ToString(module._web_maker_pages_source());
-    document.body.append(panel, toggle);
+    // The button in the title's line, where it covers nothing of the page's.
+    document.querySelector('header').append(toggle);
+    document.body.append(panel);
   }
 
   window.retraceMaker = {

@@ -208,6 +208,8 @@
   }
   screenBox.addEventListener('dblclick', toggleFullscreen);
   window.addEventListener('resize', layout);
+  // The box changes with what stands beside it, too (the maker's panel).
+  new ResizeObserver(layout).observe(screenBox);
   document.addEventListener('fullscreenchange', layout);
 
   // ------------------------------------------------------------ keys

@@ -800,6 +800,54 @@ class Maker(unittest.TestCase):
             b.wait_for("window.retraceStatus.shown > 60", what="the intro running on with the text")
 
 
+    def test_the_open_panel_leaves_the_picture_and_the_controls_free_on_a_phone_and_a_desktop(self):
+        # A text box a phone's thumb can work in: some 35 characters of its
+        # 13 px monospace, where a side panel of 45 % of a phone is 20.
+        readable = 280
+        rects = """JSON.parse(JSON.stringify(Object.fromEntries(
+            ['maker', 'maker-scroll', 'maker-pages', 'maker-toggle', 'controls', 'picture']
+                .map((id) => [id, document.getElementById(id).getBoundingClientRect()])
+                .concat([['licence', document.querySelector('header a').getBoundingClientRect()],
+                         ['view', {left: 0, top: 0, right: innerWidth, bottom: innerHeight}]]))))"""
+
+        def overlap(a, b):
+            return a["left"] < b["right"] and b["left"] < a["right"] and a["top"] < b["bottom"] and b["top"] < a["bottom"]
+
+        def inside(a, b):
+            return a["left"] >= b["left"] and a["top"] >= b["top"] and a["right"] <= b["right"] and a["bottom"] <= b["bottom"]
+
+        for device in ("desktop", "phone"):
+            with self.subTest(device=device), Browser() as b:
+                if device == "phone":
+                    as_phone(b)
+                started(b)
+                b.wait_for("!!document.getElementById('maker-toggle')", what="the maker's button")
+                b.evaluate("document.getElementById('maker-toggle').click()")
+                b.evaluate("document.body.dataset.controls = 'shown'")
+                # The picture makes room for the panel (its layout follows its box).
+                b.wait_for("""(() => { const p = document.getElementById('picture').getBoundingClientRect(),
+                    m = document.getElementById('maker').getBoundingClientRect();
+                    return p.right <= m.left + 0.5 || p.bottom <= m.top + 0.5; })()""",
+                           timeout=5, what="the picture beside or above the panel")
+                r = b.evaluate(rects)
+                b.screenshot(os.path.join(ARTEFACTS, f"maker-{device}.png"))
+                for box in ("maker-scroll", "maker-pages"):
+                    self.assertGreaterEqual(r[box]["width"], readable, f"{box}'s width")
+                for other in ("controls", "licence"):
+                    self.assertFalse(overlap(r["maker-toggle"], r[other]), f"the button over the {other}")
+                for other in ("controls", "picture"):
+                    self.assertFalse(overlap(r["maker"], r[other]), f"the panel over the {other}")
+                for seen in ("picture", "controls", "maker-toggle"):
+                    self.assertTrue(inside(r[seen], r["view"]), f"the {seen} on the screen")
+                self.assertGreaterEqual(r["picture"]["width"], 0.5 * r["view"]["right"], "a picture to watch")
+                self.assertAlmostEqual(r["picture"]["width"] / r["picture"]["height"], 4 / 3, delta=0.01)
+                # Closed, it gives the room back.
+                b.evaluate("document.getElementById('maker-toggle').click()")
+                b.wait_for("document.getElementById('picture').getBoundingClientRect().width > %f" % r["picture"]["width"]
+                           if device == "desktop" else
+                           "document.getElementById('picture').getBoundingClientRect().bottom > %f" % r["picture"]["bottom"],
+                           timeout=5, what="the picture back in its place")
+
     def test_restart_from_the_cursor_has_the_speed_and_colours_the_codes_before_it_set(self):
         text = "hello S3C0fast purple letters, and then more words. Z"
         cursor = text.index("and")
