@@ -65,6 +65,8 @@ std::vector<Page> read_source(const std::string& source) {
         }
         pages.back().lines.push_back(line);
     }
+    // A `---` ends the page before it: after the last page it starts none.
+    if (pages.size() > 1 && pages.back().lines.empty()) pages.pop_back();
     return pages;
 }
 

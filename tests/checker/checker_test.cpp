@@ -121,6 +121,12 @@ TEST(Checker, TheBuiltInFilesPass) {
     EXPECT_EQ(std::string(set.blobs[int(hw::blob::PageText)].begin(), set.blobs[int(hw::blob::PageText)].end()),
               read_asset("pages.txt"));
     EXPECT_EQ(set.from[int(hw::blob::PageText)], "set/pages_source.txt");
+    // A `---` after the last page ends it and begins no other.
+    checker::AssetSet ended;
+    for (const Message& m :
+         check({{checker::kPagesSource, read_asset(checker::kPagesSource) + "---\n; the end\n"}}, &ended))
+        ADD_FAILURE() << checker::format(m);
+    EXPECT_EQ(ended.blobs[int(hw::blob::PageText)], set.blobs[int(hw::blob::PageText)]);
 }
 
 TEST(Checker, EachRuleRefusesABrokenFileAndSaysWhere) {
@@ -165,6 +171,7 @@ TEST(Checker, EachRuleRefusesABrokenFileAndSaysWhere) {
         {"seven lines", "pages_source.txt", "a\nb\nc\nd\ne\nf\ng\n", ":7:1: ", "at most 6 lines"},
         {"line too long", "pages_source.txt", "> " + std::string(39, 'a'), ":1:41: ", "38 characters at most"},
         {"empty page", "pages_source.txt", "hello\n---\n---\nworld\n", ":3:1: ", "an empty page"},
+        {"empty first page", "pages_source.txt", "; pages\n---\nhello\n---\n", ":1:1: ", "an empty page"},
         {"too many words", "pages_source.txt", "> a b c d e f g h i j\n> k l m n o p q r s t\n> u v w x y z 1 2 3 4\n",
          ":1:1: ", "too many words"},
         {"typeset page: capital", "pages.txt", "ok N\nHi Z\n", ":2:1: ", "'H' is not in the small font"},
