@@ -160,7 +160,12 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{{"--terminal", "--scale", "integer"}, {"--scale", "--terminal"}},
                     RefusedCase{{"--terminal", "--volume=5"}, {"--volume", "--terminal"}},
                     RefusedCase{{"--frames=5", "--record-size=640x480"}, {"--record-size", "--record"}},
-                    RefusedCase{{"--record=a.mp4", "--record-size=640x481"}, {"--record-size", "even", "640x481"}}));
+                    RefusedCase{{"--record=a.mp4", "--record-size=640x481"}, {"--record-size", "even", "640x481"}},
+                    // A writer runs nothing: what only a run uses is refused.
+                    RefusedCase{{"--write-exe", "A.EXE", "--png", "d"}, {"--write-exe", "runs nothing", "--png"}},
+                    RefusedCase{{"--write-exe", "A.EXE", "--no-sound"}, {"--write-exe", "--no-sound"}},
+                    RefusedCase{{"--write-exe", "A.EXE", "/ni"}, {"--write-exe", "command tail"}},
+                    RefusedCase{{"--write-page", "a.html", "--tail=/ni"}, {"--write-page", "command tail"}}));
 
 // Any other option given again: the last one counts.
 struct LastWinsCase {

@@ -233,14 +233,18 @@ struct Parser {
             return fail("--record-size is the size of --record's video, and no --record was given");
         if (terminal_asked && !headless_by.empty())
             return fail("--terminal cannot be combined with --frames, --png, --wav, --record or --headless");
+        // What only a run uses: the written program takes its command tail
+        // from DOS (the page from its URL) and looks for the card itself.
         const std::string writer = !options.write_exe.empty() ? "--write-exe" : "--write-page";
-        if ((!options.write_exe.empty() || !options.write_page.empty()) &&
-            (terminal_asked || !headless_by.empty() || !window_option.empty() || !options.dro_path.empty()))
-            return fail(writer + " writes a file and runs nothing: not with " +
-                        (terminal_asked           ? std::string("--terminal")
-                         : !headless_by.empty()   ? headless_by
-                         : !window_option.empty() ? window_option
-                                                  : std::string("--dro")));
+        const std::string run_only = terminal_asked                 ? "--terminal"
+                                     : !headless_by.empty()         ? headless_by
+                                     : !window_option.empty()       ? window_option
+                                     : !options.dro_path.empty()    ? "--dro"
+                                     : !options.sound               ? "--no-sound"
+                                     : tail_given || !words.empty() ? "a command tail"
+                                                                    : "";
+        if ((!options.write_exe.empty() || !options.write_page.empty()) && !run_only.empty())
+            return fail(writer + " writes a file and runs nothing: not with " + run_only);
         options.front_end = terminal_asked         ? FrontEnd::terminal
                             : !headless_by.empty() ? FrontEnd::headless
                                                    : FrontEnd::window;
@@ -384,7 +388,10 @@ Any front end:
                           folder at
                           )" +
                        std::string(installed_page()) +
-                       R"(
+                       R"(.
+                          The files its footer links (the sound
+                          emulator's source and notice) go beside FILE,
+                          from beside that page
   --tail=RAW              the command tail byte for byte, at most 126 bytes
                           (in bash --tail=$'\t/ni' for a tab before /ni,
                           --tail= for an empty tail); not with tail words
