@@ -15,7 +15,8 @@ namespace {
 constexpr int kColumns = pc::Frame::kWidth;
 constexpr int kRows = pc::Frame::kHeight;
 constexpr uint32_t kBlack = 0xFF000000u;
-constexpr uint32_t kWhole = 256;  // a tap's weight when it takes all of `b`
+constexpr uint32_t kWhole = 256;         // a tap's weight when it takes all of `b`
+constexpr int kPixelsPerCacheLine = 16;  // 64 bytes, x86's and ARM's
 
 // x * (256 - w) + y * w, in 256ths, for each 8-bit component at once: red
 // and blue share one multiply, green has its own, none spills into another.
@@ -354,6 +355,13 @@ std::vector<Rect> PictureScaler::draw(uint32_t* pixels, size_t pitch, Size size,
         columns.first = std::max(columns.first, visible_columns_.first);
         columns.last = std::min(columns.last, visible_columns_.last);
         if (columns.empty()) continue;
+        uint32_t* out = row_at(pixels, pitch, p.y + i) + p.x;
+        // The row's pixels are asked for before the colours are worked out:
+        // a window's frames come 14 ms apart, and by the next one its
+        // pixels have mostly left the caches. Written into without being
+        // fetched first, each 64 bytes waits for memory in turn; asked for
+        // now, they arrive while the row's colours are looked up and blended.
+        for (int x = columns.first; x <= columns.last; x += kPixelsPerCacheLine) __builtin_prefetch(out + x, 1, 3);
         // Down first, on the picture's own columns (a blend of two lines
         // where the row takes from two), then across to the output's: the
         // changed columns and one more on each side, as an output column at
@@ -365,7 +373,6 @@ std::vector<Rect> PictureScaler::draw(uint32_t* pixels, size_t pitch, Size size,
                        size_t(taken.last - taken.first + 1), down.weight);
             line = blended.data();
         }
-        uint32_t* out = row_at(pixels, pitch, p.y + i) + p.x;
         if (repeat_ > 0) {
             repeat_across(out, line, changed.first, changed.last, repeat_);
         } else {
