@@ -9,7 +9,6 @@ usage: node_run_test.py --module build/web/cmake/retrace.js --retrace build/retr
 import argparse
 import json
 import os
-import struct
 import subprocess
 import sys
 import tempfile
@@ -17,18 +16,8 @@ import unittest
 
 MODULE = RETRACE = None
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def wav_data(path):
-    with open(path, "rb") as f:
-        data = f.read()
-    pos = 12
-    while pos < len(data):
-        kind, length = struct.unpack("<4sI", data[pos:pos + 8])
-        if kind == b"data":
-            return data[pos + 8:pos + 8 + length]
-        pos += 8 + length
-    raise AssertionError(f"{path}: no data chunk")
+sys.path.insert(0, HERE)
+from wav_file import wav_data  # noqa: E402
 
 
 class WholeRunInNode(unittest.TestCase):

@@ -22,6 +22,7 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from chromium import Browser  # noqa: E402
+from wav_file import wav_data  # noqa: E402
 
 PAGE = RETRACE = ARTEFACTS = None
 SAMPLE_HZ = 49716
@@ -75,17 +76,6 @@ def read_png(path):
 
 def widened(dac):
     return bytes((v << 2) | (v >> 4) for v in dac)
-
-
-def wav_data(path):
-    data = read_bytes(path)
-    pos = 12
-    while pos < len(data):
-        kind, length = struct.unpack("<4sI", data[pos:pos + 8])
-        if kind == b"data":
-            return data[pos + 8:pos + 8 + length]
-        pos += 8 + length
-    raise AssertionError(f"{path}: no data chunk")
 
 
 class StaticServer:
