@@ -9,10 +9,15 @@
 #              CPU and scales the picture itself, as with the software one)
 #   dosbox     DOSBox running RETRACE.EXE for SECONDS under the same Xvfb
 #              (output=surface)
+#   side       the xvfb window and DOSBox at once, over the same SECONDS
+#              under the same Xvfb, and the window's share of DOSBox's CPU:
+#              both meet the same load from the rest of the machine, which
+#              moves the columns above by a third from one run to the next
 # Every run has SDL_AUDIODRIVER=dummy. The X server's own CPU time is shown
-# beside the two runs under Xvfb.
+# beside the runs under Xvfb (for side, the two clients' together).
 #
 #   sh bench/window_cpu.sh [BUILD_DIR] [SECONDS] [RUNS] [retrace options...]
+#   WINDOW_CPU_SIDE_ONLY=1 sh bench/window_cpu.sh ...   only the side column
 set -eu
 build=${1:-build}
 seconds=${2:-60}
@@ -81,10 +86,35 @@ under_x() {
   printf '%s (X server %.2f)' "$c" "$(echo "$x1 $x0" | awk '{ print $1 - $2 }')"
 }
 
+# The window and DOSBox side by side: "WINDOW DOSBOX (X server X) RATIO".
+side_by_side() {
+  if [ ! -f "$work/c/RETRACE.EXE" ] || ! command -v dosbox >/dev/null; then
+    printf '(no dosbox or RETRACE.EXE)'
+    return
+  fi
+  x0=$(cpu_of "$xvfb")
+  DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=software /usr/bin/time -f '%U %S' -o "$work/side-w" \
+    timeout -s INT "$seconds" "$retrace" "$@" >/dev/null 2>&1 &
+  w=$!
+  DISPLAY=$display /usr/bin/time -f '%U %S' -o "$work/side-b" \
+    timeout -s TERM "$seconds" dosbox -conf "$work/dosbox.conf" >/dev/null 2>&1 &
+  b=$!
+  wait "$w" "$b" || true
+  x1=$(cpu_of "$xvfb")
+  awk -v x="$(echo "$x1 $x0" | awk '{ print $1 - $2 }')" '
+    FNR == 1 { file++ } { t[file] = $1 + $2 }
+    END { printf "%.2f %.2f (X server %.2f) %.3f", t[1], t[2], x, (t[2] > 0.1 ? t[1] / t[2] : 0) }' \
+    "$work/side-w" "$work/side-b"
+}
+
 echo "$seconds s of intro ($frames frames), $runs runs each; CPU seconds"
 i=0
 while [ "$i" -lt "$runs" ]; do
   i=$((i + 1))
+  if [ -n "${WINDOW_CPU_SIDE_ONLY:-}" ]; then
+    echo "run $i: side $(side_by_side "$@")"
+    continue
+  fi
   h=$(cpu "$retrace" --frames "$frames" --wav "$work/h.wav" "$@")
   d=$(SDL_VIDEODRIVER=dummy cpu timeout -s INT "$seconds" "$retrace" "$@")
   x=$(SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=software under_x timeout -s INT "$seconds" "$retrace" "$@")
@@ -102,5 +132,6 @@ while [ "$i" -lt "$runs" ]; do
   else
     b="(no dosbox or RETRACE.EXE)"
   fi
-  echo "run $i: headless $h  dummy $d  xvfb $x  default $g  dosbox $b"
+  s=$(side_by_side "$@")
+  echo "run $i: headless $h  dummy $d  xvfb $x  default $g  dosbox $b  side $s"
 done
