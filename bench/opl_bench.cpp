@@ -1,7 +1,8 @@
 // The card's chip, per sample (Google Benchmark): stock Nuked OPL3 (both
 // banks every sample) against the card's OPL2 path on one, two and three
-// threads, all nine voices sounding and a register write every 100 samples,
-// made in blocks of 512 samples as the card's OPL thread hands them over.
+// threads, all nine voices sounding (half sines; on one thread also sines)
+// and a register write every 100 samples, made in blocks of 512 samples as
+// the card's OPL thread hands them over.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,14 +17,16 @@ namespace {
 
 constexpr size_t kBlock = 512;
 
-// Nine additive voices at full level, sustained; then, one write every 100
-// samples, a voice retuned.
-std::vector<pc::OplChip::Write> voices_and_one_write_every(uint64_t gap, uint64_t samples) {
+// Nine additive voices at full level, sustained, of the `waveform` (E0h:
+// 0 the sine most instruments use, 1 the half sine); then, one write every
+// 100 samples, a voice retuned.
+std::vector<pc::OplChip::Write> voices_and_one_write_every(uint64_t gap, uint64_t samples, uint8_t waveform = 1) {
     const uint8_t slot_offsets[9] = {0x00, 0x01, 0x02, 0x08, 0x09, 0x0A, 0x10, 0x11, 0x12};
     std::vector<pc::OplChip::Write> writes;
     for (uint8_t c = 0; c < 9; ++c) {
         for (uint8_t op : {uint8_t(0), uint8_t(3)})
-            for (auto [base, value] : {std::pair{0x20, 0x21}, {0x40, 0x10}, {0x60, 0xF4}, {0x80, 0x4F}, {0xE0, 0x01}})
+            for (auto [base, value] :
+                 {std::pair{0x20, 0x21}, {0x40, 0x10}, {0x60, 0xF4}, {0x80, 0x4F}, {0xE0, waveform}})
                 writes.push_back({0, uint8_t(base + slot_offsets[c] + op), uint8_t(value)});
         writes.push_back({0, uint8_t(0xC0 + c), uint8_t(0x01 | c << 1)});
         writes.push_back({0, uint8_t(0xA0 + c), uint8_t(0x40 + 9 * c)});
@@ -57,7 +60,7 @@ void BM_StockNuked(benchmark::State& state) {
 BENCHMARK(BM_StockNuked)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CardChip(benchmark::State& state) {
-    const auto writes = voices_and_one_write_every(100, kSamples);
+    const auto writes = voices_and_one_write_every(100, kSamples, uint8_t(state.range(1)));
     std::vector<int16_t> out(2 * kSamples);
     for (auto _ : state) {
         std::unique_ptr<pc::OplChip> chip = pc::make_opl_chip(unsigned(state.range(0)));
@@ -71,6 +74,11 @@ void BM_CardChip(benchmark::State& state) {
     }
     state.SetItemsProcessed(int64_t(state.iterations() * kSamples));
 }
-BENCHMARK(BM_CardChip)->ArgName("threads")->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CardChip)
+    ->ArgNames({"threads", "waveform"})
+    ->ArgsProduct({{1, 2, 3}, {1}})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
