@@ -172,6 +172,14 @@ TEST(WritePage, DrawsItsFirstLookWithTheSetItCarries) {
             << "the page written again with the built-in set shows the built-in frame";
     }
     EXPECT_NE(shown[0], shown[1]) << "the set's frame 500 is not the built-in one";
+    // The frame is drawn in TMPDIR: one that cannot take it fails the write,
+    // saying so, and leaves no page.
+    ChildOptions no_room = o;
+    no_room.env["TMPDIR"] = dir / "none";
+    const ChildResult r = run_retrace({"--write-page", dir / "no-room.html"}, no_room);
+    EXPECT_NE(r.exit_code, 0);
+    EXPECT_NE(r.err.find("cannot create a temporary folder in " + (dir / "none")), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "no-room.html"));
 }
 
 // The files the page's footer links by a plain name (the emulator's source

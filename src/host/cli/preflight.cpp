@@ -16,6 +16,7 @@
 #include "host/outputs/png_writer.h"
 #include "host/outputs/record_format.h"
 #include "host/outputs/staged_file.h"
+#include "host/outputs/temp_root.h"
 #include "pc/clock.h"
 
 namespace host {
@@ -119,7 +120,7 @@ std::string check_file(const std::string& option, const std::string& path, const
 // A recording keeps ffmpeg's messages and progress in TMPDIR while it runs:
 // a full or read-only one would fail the run at its first frame.
 std::string check_record_temporaries() {
-    const std::string root = record_temp_root();
+    const std::string root = temp_root();
     std::string folder = root + "/retrace-probe-XXXXXX";
     if (!::mkdtemp(folder.data()))
         return "--record: TMPDIR (" + root + ") cannot take the recording's temporary files: " + std::strerror(errno);

@@ -9,10 +9,11 @@
 // drawn. No copy of the frame as colours is kept: at four bytes a pixel it
 // would be half a megabyte that every frame goes through again. In the intro
 // about a third of the 400 lines change from one frame to the next, over
-// about 200 of their 320 columns: the work saved on every frame. A line is compared by its indices first: where they
-// all stayed and none of the colours the line uses changed in the palette it
-// is passed over; otherwise colours are compared only from the first column
-// whose index or colour may have changed to the last.
+// about 200 of their 320 columns: the work saved on every frame. A line is
+// compared by its indices first: where they all stayed and none of the
+// colours the line uses changed in the palette it is passed over; otherwise
+// colours are compared only from the first column whose index or colour may
+// have changed to the last.
 //
 // Each axis is scaled on its own by a table that gives every output line its
 // two picture lines and how much of the second it takes (in 256ths): the

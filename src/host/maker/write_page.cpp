@@ -17,6 +17,7 @@
 #include "host/cli/cli.h"
 #include "host/maker/asset_dir.h"
 #include "host/outputs/staged_file.h"
+#include "host/outputs/temp_root.h"
 #include "host/session/session.h"
 
 // Where an install puts the page, from the program's folder (install.cmake).
@@ -65,9 +66,13 @@ long poster_frame(const std::string& page) {
 // built-in ones when ""), as a PNG file's bytes ("" when the run fails): a
 // fresh process, as the program's state begins only once in one.
 std::string draw_frame(long frame, const std::string& dir) {
-    char work[] = "/tmp/retrace-poster-XXXXXX";
-    if (!mkdtemp(work)) return "";
-    const std::string frames = std::string(work) + "/frames";
+    std::string work = temp_root() + "/retrace-poster-XXXXXX";
+    if (!mkdtemp(work.data())) {
+        report_error("--write-page: cannot create a temporary folder in " + temp_root() +
+                     " for the first look's frame: " + std::strerror(errno));
+        return "";
+    }
+    const std::string frames = work + "/frames";
     const std::string count = std::to_string(frame);
     std::vector<const char*> args = {"retrace", "--no-sound", "--frames", count.c_str(), "--png", frames.c_str()};
     if (!dir.empty()) args.insert(args.end(), {"--assets", dir.c_str()});

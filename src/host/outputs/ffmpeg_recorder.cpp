@@ -51,19 +51,13 @@ void make_pipe(int fds[2]) {
 
 }  // namespace
 
-std::string record_temp_root() {
-    const char* tmp = std::getenv("TMPDIR");
-    return tmp && *tmp ? tmp : "/tmp";
-}
-
 FfmpegRecorder::FfmpegRecorder(std::string output_path, bool with_sound, RecordSize size)
     : output_path_(std::move(output_path)), format_(record_format(output_path_)), ffmpeg_(find_ffmpeg()) {
     if (!format_) throw std::runtime_error("--record: " + output_path_ + " must end in " + record_extensions());
     if (ffmpeg_.empty()) throw std::runtime_error("ffmpeg is not installed (not found on PATH)");
-    std::string pattern = record_temp_root() + "/retrace-record-XXXXXX";
+    std::string pattern = temp_root() + "/retrace-record-XXXXXX";
     if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot create a temporary folder in " + record_temp_root() + ": " +
-                                 std::strerror(errno));
+        throw std::runtime_error("cannot create a temporary folder in " + temp_root() + ": " + std::strerror(errno));
     temp_dir_ = pattern;
     cleanup_slots_.push_back(last_resort::remove_folder(temp_dir_.c_str()));
     for (const char* name : {kLogFile, kProgressFile})
@@ -138,7 +132,7 @@ void FfmpegRecorder::remove_temporaries() {
 // is moved out of the temporary folder, which goes.
 void FfmpegRecorder::fail(const std::string& what) {
     std::string message = "ffmpeg failed to " + what;
-    std::string kept = record_temp_root() + "/retrace-ffmpeg-XXXXXX.log";
+    std::string kept = temp_root() + "/retrace-ffmpeg-XXXXXX.log";
     struct stat st;
     const bool said_something = ::stat(temp(kLogFile).c_str(), &st) == 0 && st.st_size > 0;
     const int fd = said_something ? ::mkstemps(kept.data(), 4) : -1;

@@ -23,12 +23,10 @@
 #include "host/outputs/ffmpeg_process.h"
 #include "host/outputs/record_format.h"
 #include "host/outputs/staged_file.h"
+#include "host/outputs/temp_root.h"
 #include "pc/vga.h"
 
 namespace host {
-
-// Where a recording keeps its frames and sound until the end: TMPDIR, else /tmp.
-std::string record_temp_root();
 
 class FfmpegRecorder {
 public:
