@@ -62,12 +62,8 @@ std::vector<uint8_t> colour_tables(const std::string& text, Report& report) {
                                 (counts[size_t(table)] == 1 ? " colour, not " : " colours, not ") +
                                 std::to_string(kTables[table].colours) + " (" + kTables[table].made_of + ")");
     };
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string row = text.substr(at, end - at);
-        at = end + 1;
+    std::string row;
+    for (size_t at = 0; next_line(text, at, row);) {
         ++line;
         row = row.substr(0, row.find(';'));
         size_t first = 0;

@@ -57,4 +57,13 @@ bool Report::has_errors() const {
     return false;
 }
 
+bool next_line(const std::string& text, size_t& at, std::string& row) {
+    if (at >= text.size()) return false;
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    row = text.substr(at, end - at);
+    at = end + 1;
+    return true;
+}
+
 }  // namespace checker

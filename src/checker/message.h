@@ -30,6 +30,10 @@ struct TextPlace {
 };
 TextPlace place_of(const std::string& text, size_t offset);
 
+// The line of `text` that begins at `at`, without its '\n', into `row`, and
+// `at` moved to the next line's start; false when no line is left.
+bool next_line(const std::string& text, size_t& at, std::string& row);
+
 // The messages about one file.
 class Report {
 public:

@@ -148,12 +148,8 @@ void check_small_font(const std::vector<uint8_t>& f, Report& report) {
 std::vector<uint8_t> emblem_pixels(const std::string& text, Report& report) {
     std::vector<uint8_t> pixels;
     int line = 0, rows = 0;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string row = text.substr(at, end - at);
-        at = end + 1;
+    std::string row;
+    for (size_t at = 0; next_line(text, at, row);) {
         ++line;
         if (!row.empty() && row.back() == '\r') row.pop_back();
         // Comments anywhere; blank lines after the last row.
